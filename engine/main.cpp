@@ -1,0 +1,2 @@
+// Program entry: placeholder until the batch command line lands.
+int main() { return 0; }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine (as root) and for CI.
+#   ./setup.sh run    install what is missing, build, start the program
+#   ./setup.sh test   install what is missing, build (plain and ASan+UBSan), run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}
+shift || true
+
+packages=(cmake g++ make pkg-config libfox-1.6-dev zlib1g-dev libminizip-dev libgtest-dev
+          xvfb xauth unzip x11-apps imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    build build
+    exec ./build/tellumo "$@"
+    ;;
+  test)
+    build build
+    build build-asan -DTELLUMO_SANITIZE=ON
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1
+    status=0
+    for dir in build build-asan; do
+      echo "== tests in $dir"
+      xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
+    done
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 run|test [program arguments]" >&2
+    exit 2
+    ;;
+esac
