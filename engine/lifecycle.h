@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
 
 #define TELLUMO_VERSION "1.5.3"
@@ -13,6 +14,11 @@ constexpr int kInitNewDatabase = 0x22;  // neither elements.bin nor elements.xml
 constexpr int kInitXmlOnly = 0x02;
 constexpr int kInitNotAccessible = 0x08;
 constexpr int kInitLocked = 0x10;
+
+// The database files go through stdio with this buffer of learning_db.
+constexpr size_t kFileBufferSize = 16384;
+// The data directory with its trailing '/' must fit in this many characters.
+constexpr int kMaxDataDirLength = 255;
 
 int qv_init(const char* directory);
 int qv_deinit(int keep);
@@ -34,3 +40,16 @@ void* xmalloc(size_t size);
 char* xstrdup(const char* text);
 int backup_db(const char* backup_directory);
 void fatal_signal_handler(int signal);
+// True when closing would save: a change since the last successful save, or
+// a last-saved time that differs from the last change.
+bool db_changed();
+
+// Database files are written under a temporary name and take the real name
+// only when everything reached the disk. open_db_file opens a file with the
+// shared 16 KiB buffer (null on failure, errno kept). commit_temp_file
+// flushes, fsyncs and closes f, then renames tmp_path over final_path
+// atomically; write_failed is the caller's own record of a failed fwrite.
+// On any failure the old final file stays, tmp_path is removed and the
+// reason is logged. Returns 0, 2 (close or write failed) or 4 (rename failed).
+FILE* open_db_file(const char* path, const char* mode);
+int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool write_failed);

@@ -1,2 +1,45 @@
-// Program entry: placeholder until the batch command line lands.
-int main() { return 0; }
+// The program entry: reads the command line, creates the application object
+// and loads the settings, then runs the batch operations (no display, the
+// settings are never written) or starts the graphical interface.
+#include <fx.h>
+
+#include <new>
+
+#include "app/lang.h"
+#include "app/myApp.h"
+#include "app/tlTr.h"
+#include "engine/command_line.h"
+#include "engine/lifecycle.h"
+
+namespace {
+
+int run_gui(myApp* app, int argc, char** argv) {
+  app->init(argc, argv);
+  new FX::FXToolTip(app, FX::TOOLTIP_VARIABLE);
+  app->setTranslator(new tlTr(app));
+  app->create();
+  // This build has no main window yet: say so instead of showing nothing.
+  FX::FXMessageBox::error(app, FX::MBOX_OK, "Tellumo", "%s",
+                          lang_text("The main window is not available in this build of Tellumo.",
+                                    "Okno główne nie jest dostępne w tej wersji programu Tellumo."));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  batch_request request;
+  int status = parse_command_line(argc, argv, &request);
+  if (status != kOptionsContinue) return status;
+
+  application = new (std::nothrow) myApp;
+  if (!application) {
+    log_error("Fatal error: out of memory\n");
+    return 1;
+  }
+  application->loadSettings();
+
+  // The batch works on the loaded values and never writes them back.
+  if (request.pending()) return run_batch(request);
+  return run_gui(application, argc, argv);
+}

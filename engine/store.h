@@ -90,6 +90,8 @@ struct learning_db {
   int data_dir_len;
   time_t last_modified;
   time_t last_saved;
+  unsigned long change_serial;  // bumped by every touch_db; tells caches they may be stale
+  unsigned long saved_serial;   // change_serial as of the last successful save_all
   bool initialised;
 
   element* recent[kRecentRing];
@@ -118,10 +120,17 @@ element* element_hstick(element* e);
 element* element_find_q(const char* q, int ctgr);
 element* element_find_qa(const char* q, const char* a, int ctgr);
 void element_free(element* e);   // frees the record and its texts
+void queue_item_free(queue_item* item);
 
 // Queue
 queue_item* queue_item_new(const char* q, const char* a, int ctgr);
 queue_item* queue_item_add(queue_item* item);
+// Appends without the duplicate check (file readers): next queue id, count + 1,
+// the database is not marked changed.
+queue_item* queue_item_append(queue_item* item);
+// Forget the duplicate index of queue_item_add; code that edits queue texts or
+// categories in place calls it (the index also notices touch_db and list changes).
+void queue_index_invalidate();
 queue_item* queue_item_unlink(queue_item* item);
 queue_item* queue_item_delete(queue_item* item);
 queue_item* queue_item_next(queue_item* item);

@@ -1,0 +1,949 @@
+// elements.bin and elements.xml: writing both (save_elements, save_xml) and
+// reading either (load_bin, load_xml), plus the small scanners the XML
+// readers share with the old-dialect reader and the database merge. Which
+// file is read on opening is decided in lifecycle.cpp.
+//
+// Design notes
+// - elements.bin: little-endian, no padding. Header: version (2) = 12,
+//   time_of_start (4), n (2). Then n category records in index order
+//   (parent index (2), name (2 + L, L <= 127), four colours (4 each), qimg,
+//   aimg, qfont, afont (2 + N each)), then element records in list order up
+//   to the end of the file (tmtrpt, stmtrpt, ctgr (2 each), id (4), q and a
+//   (2 + N each), livl, rllivl, ivl, rp, gr (2 each), sstick, hstick (4 each)).
+//   Every category record follows its parent's, because saving sorts the
+//   categories parents first.
+// - elements.xml: a line scanner reads it, not an XML parser, so the writer
+//   keeps each tag where the reader looks for it: one <category ...> start
+//   tag per line, the item start tag on one line, <q> and <a> at the start
+//   of their lines. Texts holding '<' or '&' go in CDATA; a "]]>" inside one
+//   is split across two CDATA sections, which the reader joins again.
+// - Both files are written under elements.tmp and renamed over the old file
+//   only when everything reached the disk (commit_temp_file).
+#include "engine/db_files.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/lifecycle.h"
+#include "engine/old_xml.h"
+#include "engine/selection.h"
+#include "engine/store.h"
+
+namespace {
+
+// Longest name length field load_bin accepts: the 127 of the name limit plus
+// slack that old writers used for a terminator.
+constexpr unsigned kMaxBinNameField = kMaxCategoryName + 2;
+// Longest attribute value (name, font, image) the XML reader takes.
+constexpr size_t kMaxXmlAttribute = 128;
+constexpr size_t kLineBuffer = 16384;
+constexpr const char kCdataOpen[] = "<![CDATA[";
+constexpr size_t kCdataOpenLen = sizeof kCdataOpen - 1;
+constexpr const char kCdataClose[] = "]]>";
+
+// ---------------------------------------------------------------------------
+// Binary writing
+
+class bin_writer {
+ public:
+  explicit bin_writer(FILE* f) : f_(f) {}
+  void u16(unsigned v) {
+    buf_.push_back(static_cast<unsigned char>(v));
+    buf_.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  void u32(uint32_t v) {
+    for (int s = 0; s < 32; s += 8) buf_.push_back(static_cast<unsigned char>(v >> s));
+  }
+  void text(const char* t, size_t limit) {
+    size_t n = t ? strnlen(t, limit) : 0;
+    u16(static_cast<unsigned>(n));
+    buf_.insert(buf_.end(), t, t + n);
+  }
+  // Hands the record gathered so far to stdio; false when that failed.
+  bool flush() {
+    bool ok = buf_.empty() || fwrite(buf_.data(), 1, buf_.size(), f_) == buf_.size();
+    buf_.clear();
+    if (!ok) failed_ = true;
+    return ok;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  FILE* f_;
+  std::vector<unsigned char> buf_;
+  bool failed_ = false;
+};
+
+constexpr size_t kMaxBinField = 0xFFFF;
+
+void write_category_record(bin_writer& w, int i) {
+  category* c = ldb.categories[i];
+  if (c->name && strlen(c->name) > static_cast<size_t>(kMaxCategoryName)) c->name[kMaxCategoryName] = 0;
+  w.u16(c->parent);
+  w.text(c->name, kMaxCategoryName);
+  w.u32(c->qbgclr);
+  w.u32(c->abgclr);
+  w.u32(c->qfntclr);
+  w.u32(c->afntclr);
+  w.text(c->qimg, kMaxBinField);
+  w.text(c->aimg, kMaxBinField);
+  w.text(c->qfont, kMaxBinField);
+  w.text(c->afont, kMaxBinField);
+}
+
+void write_element_record(bin_writer& w, const element* e) {
+  w.u16(e->tmtrpt);
+  w.u16(e->stmtrpt);
+  w.u16(e->ctgr);
+  w.u32(e->id);
+  w.text(e->q, kMaxTextBytes);
+  w.text(e->a, kMaxTextBytes);
+  w.u16(e->livl);
+  w.u16(e->rllivl);
+  w.u16(e->ivl);
+  w.u16(e->rp);
+  w.u16(e->gr);
+  w.u32(e->sstick);
+  w.u32(e->hstick);
+}
+
+// Binary status: 0 written, 1 cannot create, 2 close failed, 4 rename
+// failed, 5 a write failed.
+int save_bin(const char* tmp, const char* target) {
+  FILE* f = open_db_file(tmp, "wb");
+  if (!f) {
+    log_error("ERROR: cannot save %s; %s\n", tmp, strerror(errno));
+    return 1;
+  }
+  bin_writer w(f);
+  w.u16(kBinVersion);
+  w.u32(ldb.time_of_start);
+  w.u16(ldb.category_count);
+  w.flush();
+  for (int i = 0; i < ldb.category_count; ++i) {
+    write_category_record(w, i);
+    w.flush();
+  }
+  for (const element* e = ldb.elements; e && !w.failed(); e = e->next) {
+    write_element_record(w, e);
+    w.flush();
+  }
+  int status = commit_temp_file(f, tmp, target, w.failed());
+  if (w.failed()) return 5;
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+// XML writing
+
+const char kXmlPreamble[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tellumo [\n\t<!ELEMENT tellumo "
+    "(category?)>\n\t<!ELEMENT category (item?)>\n\t<!ELEMENT item (q, a)>\n\t<!ELEMENT q "
+    "(#PCDATA)>\n\t<!ELEMENT a (#PCDATA)>\n\t<!ATTLIST tellumo core_version CDATA "
+    "#IMPLIED\n\t\ttime_of_start CDATA #REQUIRED>\n\t<!ATTLIST category name CDATA "
+    "#REQUIRED\n\t\tqbgclr CDATA #IMPLIED\n\t\tabgclr CDATA #IMPLIED\n\t\tqfntclr CDATA "
+    "#IMPLIED\n\t\tafntclr CDATA #IMPLIED\n\t\tqfont CDATA #IMPLIED\n\t\tafont CDATA "
+    "#IMPLIED\n\t\tqimg CDATA #IMPLIED\n\t\taimg CDATA #IMPLIED>\n\t<!ATTLIST item id ID "
+    "#REQUIRED\n\t\ttmtrpt CDATA #REQUIRED\n\t\tstmtrpt CDATA #REQUIRED\n\t\tllivl CDATA "
+    "#REQUIRED\n\t\trlivl CDATA #REQUIRED\n\t\tivl CDATA #REQUIRED\n\t\trp CDATA "
+    "#REQUIRED\n\t\tgr CDATA #REQUIRED\n\t\tsstick IDREF #IMPLIED\n\t\thstick IDREF "
+    "#IMPLIED>\n]>\n\n";
+
+const char kXmlComment[] =
+    "<!--\nTellumo saves both elements.bin (space and speed efficient format)\nand elements.xml "
+    "(this file contains the same data in human-readable XML format)\nTellumo reads this file "
+    "instead of elements.bin if either elements.bin is unavailable\nor this file was modified "
+    "more recently than elements.bin\n\nLEGEND:\n time_of_start = first day of your Tellumo "
+    "learning (in Unix time format)\n ITEM DATA:\n  id  = id number (in fact: time of creating "
+    "item in Unix time format)\n  tmtrpt  = time to repeat\n  stmtrpt = time to repeat computed "
+    "on not-ahead-of-scheduled-time review\n  livl= last interval computed by ANN (in days; "
+    "0-2048)\n  rllivl  = real last interval (in days; 0-2048)\n  ivl = interval (in days; "
+    "0-2048)\n  rp  = number of not-ahead-of-scheduled-time reviews (0-128)\n  gr  = grade "
+    "(0-5; 0=the worst, 5=the best)\n  q   = question\n  a   = answer\n-->\n\n\n";
+
+bool needs_cdata(const char* text) { return strchr(text, '<') || strchr(text, '&'); }
+
+// Writes text as CDATA; each "]]>" inside is split as "]]" + "]]><![CDATA[" + ">".
+void put_cdata(FILE* f, const char* text) {
+  fputs(kCdataOpen, f);
+  for (const char* p = text;;) {
+    const char* cut = strstr(p, kCdataClose);
+    if (!cut) {
+      fputs(p, f);
+      break;
+    }
+    fwrite(p, 1, static_cast<size_t>(cut - p) + 2, f);
+    fputs("]]><![CDATA[", f);
+    p = cut + 2;
+  }
+  fputs(kCdataClose, f);
+}
+
+struct xml_writer {
+  FILE* f;
+  std::vector<std::vector<int>> children;
+  std::vector<const element*> by_category;  // elements grouped by category, in due order
+  std::vector<size_t> first;                // by_category range of category i: [first[i], first[i+1])
+
+  void prepare() {
+    int n = ldb.category_count;
+    children.assign(n, {});
+    for (int k = 0; k < n; ++k) {
+      int p = ldb.categories[k]->parent;
+      if (p != k && p >= 0 && p < n) children[p].push_back(k);
+    }
+    // Counting sort keeps due order inside each category. An element whose
+    // category index is out of range is written with category 0 rather than lost.
+    first.assign(n + 1, 0);
+    for (const element* e = ldb.elements; e; e = e->next) ++first[home(e) + 1];
+    for (int k = 0; k < n; ++k) first[k + 1] += first[k];
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    by_category.assign(first[n], nullptr);
+    for (const element* e = ldb.elements; e; e = e->next) by_category[fill[home(e)]++] = e;
+  }
+
+  static int home(const element* e) { return e->ctgr < ldb.category_count ? e->ctgr : 0; }
+
+  void attribute(const char* name, const char* value) {
+    if (value && *value) fprintf(f, " %s=\"%s\"", name, value);
+  }
+  void colour(const char* name, uint32_t value) {
+    if (value) attribute(name, color_to_hex(value));
+  }
+
+  void item(const element* e) {
+    fprintf(f, "<item id=\"%lu\" tmtrpt=\"%hu\" stmtrpt=\"%hu\" livl=\"%hu\" rllivl=\"%hu\" ivl=\"%hu\" rp=\"%hu\" gr=\"%hu\"",
+            static_cast<unsigned long>(e->id), e->tmtrpt, e->stmtrpt, e->livl, e->rllivl, e->ivl, e->rp, e->gr);
+    if (e->sstick) fprintf(f, " sstick=\"%lu\"", static_cast<unsigned long>(e->sstick));
+    if (e->hstick) fprintf(f, " hstick=\"%lu\"", static_cast<unsigned long>(e->hstick));
+    const char* q = e->q ? e->q : "";
+    const char* a = e->a ? e->a : "";
+    fputs(">\n<q>", f);
+    if (needs_cdata(q))
+      put_cdata(f, q);
+    else
+      fputs(q, f);
+    fputs("</q>\n<a>", f);
+    if (needs_cdata(a))
+      put_cdata(f, a);
+    else
+      fputs(a, f);
+    fputs("</a>\n</item>\n\n", f);
+  }
+
+  void category_block(int i) {
+    if (ldb.visited[i]) return;
+    ldb.visited[i] = 1;
+    category* c = ldb.categories[i];
+    if (c->name && strlen(c->name) > static_cast<size_t>(kMaxCategoryName)) c->name[kMaxCategoryName] = 0;
+    fprintf(f, "<category name=\"%s\"", c->name ? c->name : "");
+    colour("qbgclr", c->qbgclr);
+    colour("abgclr", c->abgclr);
+    colour("qfntclr", c->qfntclr);
+    colour("afntclr", c->afntclr);
+    attribute("qfont", c->qfont);
+    attribute("afont", c->afont);
+    attribute("qimg", c->qimg);
+    attribute("aimg", c->aimg);
+    fputs(">\n\n", f);
+    for (int child : children[i]) category_block(child);
+    for (size_t k = first[i]; k < first[i + 1]; ++k) item(by_category[k]);
+    fputs("</category>\n\n", f);
+  }
+
+  void document() {
+    fputs(kXmlPreamble, f);
+    fputs(kXmlComment, f);
+    fprintf(f, "<tellumo core_version=\"%d\" time_of_start=\"%ld\">\n\n", kXmlCoreVersion,
+            static_cast<long>(ldb.time_of_start));
+    for (int i = 0; i < ldb.category_count; ++i)
+      if (ldb.categories[i]->parent == i) category_block(i);
+    fputs("</tellumo>", f);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Binary reading: a block reader over stdio, so that the many small fields
+// do not each pay for a library call.
+
+class bin_reader {
+ public:
+  bin_reader(FILE* f, char* buffer, size_t size) : f_(f), buf_(buffer), size_(size) {}
+  // Reads n bytes; false (and nothing usable) when the file ends first.
+  bool read(void* out, size_t n) {
+    unsigned char* o = static_cast<unsigned char*>(out);
+    while (n > 0) {
+      if (pos_ == len_ && !refill()) return false;
+      size_t take = std::min(n, len_ - pos_);
+      memcpy(o, buf_ + pos_, take);
+      pos_ += take;
+      o += take;
+      n -= take;
+    }
+    return true;
+  }
+  bool skip(size_t n) {
+    char scratch[256];
+    while (n > 0) {
+      size_t take = std::min(n, sizeof scratch);
+      if (!read(scratch, take)) return false;
+      n -= take;
+    }
+    return true;
+  }
+  bool u16(uint16_t* v) {
+    unsigned char b[2];
+    if (!read(b, 2)) return false;
+    *v = static_cast<uint16_t>(b[0] | b[1] << 8);
+    return true;
+  }
+  bool u32(uint32_t* v) {
+    unsigned char b[4];
+    if (!read(b, 4)) return false;
+    *v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return true;
+  }
+  // A length-prefixed text, cut to limit bytes; *out is null for length 0
+  // when empty_is_null, else an empty text.
+  bool text(char** out, size_t limit, bool empty_is_null) {
+    *out = nullptr;
+    uint16_t n;
+    if (!u16(&n)) return false;
+    if (n == 0 && empty_is_null) return true;
+    size_t keep = std::min<size_t>(n, limit);
+    char* t = static_cast<char*>(xmalloc(keep + 1));
+    if (!read(t, keep) || !skip(n - keep)) {
+      free(t);
+      return false;
+    }
+    t[keep] = 0;
+    *out = t;
+    return true;
+  }
+  bool at_end() {
+    return pos_ == len_ && !refill();
+  }
+
+ private:
+  bool refill() {
+    pos_ = 0;
+    len_ = fread(buf_, 1, size_, f_);
+    return len_ > 0;
+  }
+  FILE* f_;
+  char* buf_;
+  size_t size_;
+  size_t pos_ = 0, len_ = 0;
+};
+
+void replace_text(char** field, char* value) {
+  if (!value) return;
+  free(*field);
+  *field = value;
+}
+
+// category_find_or_add, made safe for the empty name of a first record: that
+// name means category 0, which must then exist.
+int find_or_add_category(const char* name, int parent) {
+  int index = category_find_or_add(name, parent);
+  if (!category_at(index) && ldb.category_count == 0) category_create_root();
+  return index;
+}
+
+void free_category_records() {
+  categories_free();
+  ldb.categories_sorted = false;
+}
+
+const char kBinDamaged[] =
+    "ERROR: a problem while reading binary file format was detected.\nPossible reasons:\n\t1. Bug in "
+    "Tellumo core related to load/save binary file format routines (unlikely).\n\t2. I/O error "
+    "(e.g., failure of disk).\n\t3. Data wasn't fully saved on last Tellumo exit (e.g., sudden "
+    "lack of power supply while writting database).\nTherefore I can't read %s; I will try to load "
+    "the database version in XML format.\n";
+
+// Reads one category record; false when the file is damaged.
+bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
+  uint16_t parent, len;
+  if (!r.u16(&parent) || !r.u16(&len)) return false;
+  if (len > kMaxBinNameField) {
+    // A damaged file: the caller falls back to elements.xml.
+    log_error("ERROR: load_bin(): len(=%hu) > (MAX_CTGR_LEN + 1)\n", len);
+    return false;
+  }
+  char name[kMaxBinNameField + 1];
+  if (!r.read(name, len)) return false;
+  name[len] = 0;
+  // A parent index that is not below the record's own (never written) is read as a root.
+  int store_parent = parent < i ? map[parent] : -1;
+  int index = find_or_add_category(name, store_parent);
+  map[i] = index;
+  if (index != i)
+    log_error("Warning: categoriesMap[%d]==%d, curCat=%d, catName=[%s] (seems like there is a problem "
+              "with category data, but it will be automatically fixed)\n",
+              i, index, index, name);
+  category* c = ldb.categories[index];
+  if (!r.u32(&c->qbgclr) || !r.u32(&c->abgclr) || !r.u32(&c->qfntclr) || !r.u32(&c->afntclr))
+    return false;
+  char* t;
+  for (char** field : {&c->qimg, &c->aimg, &c->qfont, &c->afont}) {
+    if (!r.text(&t, kMaxBinField, true)) return false;
+    replace_text(field, t);
+  }
+  return true;
+}
+
+enum class record_result { ok, end, damaged };
+
+record_result read_element_record(bin_reader& r, const std::vector<int>& map, int n, element** out) {
+  uint16_t tmtrpt;
+  if (r.at_end()) return record_result::end;
+  if (!r.u16(&tmtrpt)) return record_result::damaged;
+  element* e = static_cast<element*>(xmalloc(sizeof(element)));
+  memset(e, 0, sizeof *e);
+  e->tmtrpt = tmtrpt;
+  uint16_t ctgr = 0;
+  bool ok = r.u16(&e->stmtrpt) && r.u16(&ctgr) && r.u32(&e->id) && r.text(&e->q, kMaxTextBytes, false) &&
+            r.text(&e->a, kMaxTextBytes, false) && r.u16(&e->livl) && r.u16(&e->rllivl) && r.u16(&e->ivl) &&
+            r.u16(&e->rp) && r.u16(&e->gr) && r.u32(&e->sstick) && r.u32(&e->hstick);
+  if (!ok) {
+    element_free(e);
+    return record_result::damaged;
+  }
+  if (ctgr < n) {
+    e->ctgr = static_cast<uint16_t>(map[ctgr]);
+  } else {
+    log_error("WARNING: e->ctgr=%d, while there are only %d categories. i.e., element had been associated "
+              "with non-existing category, it will be moved to default (first root) category\n",
+              ctgr, n);
+    e->ctgr = 0;
+  }
+  if (e->rp > kMaxReviews) e->rp = kMaxReviews;
+  if (e->ivl > kMaxInterval) {
+    log_error("WARNING: e->ivl out of scale (%hu), correcting\n", e->ivl);
+    e->ivl = kMaxInterval;
+  }
+  *out = e;
+  return record_result::ok;
+}
+
+// ---------------------------------------------------------------------------
+// XML reading
+
+std::vector<int> category_stack = {-1};
+
+
+bool starts_with(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// A line read from the file with a final CR LF shortened to LF.
+bool read_line(FILE* f, char* line, size_t size) {
+  if (!fgets(line, static_cast<int>(size), f)) return false;
+  size_t n = strlen(line);
+  if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') {
+    line[n - 2] = '\n';
+    line[n - 1] = 0;
+  }
+  return true;
+}
+
+// The text after attr (which ends in ="), up to the next double quote, at
+// most kMaxXmlAttribute characters; null when attr is absent after from.
+// *resume gets the position to search the next attribute from.
+char* quoted_attribute(const char* from, const char* attr, const char** resume) {
+  const char* p = strstr(from, attr);
+  if (!p) return nullptr;
+  p += strlen(attr);
+  const char* end = strchr(p, '"');
+  size_t n = end ? static_cast<size_t>(end - p) : strcspn(p, "\r\n");
+  if (n > kMaxXmlAttribute) n = kMaxXmlAttribute;
+  char* value = static_cast<char*>(xmalloc(n + 1));
+  memcpy(value, p, n);
+  value[n] = 0;
+  *resume = end ? end + 1 : p + n;
+  return value;
+}
+
+void read_category_tag(const char* tag) {
+  const char* pos = tag;
+  char* name = quoted_attribute(tag, "name=\"", &pos);
+  int index = category_stack_push(name ? name : "");
+  free(name);
+  category* c = category_at(index);
+  if (!c) return;
+  struct colour_attr { const char* attr; uint32_t* field; };
+  for (colour_attr ca : {colour_attr{" qbgclr=\"", &c->qbgclr}, colour_attr{" abgclr=\"", &c->abgclr},
+                         colour_attr{" qfntclr=\"", &c->qfntclr}, colour_attr{" afntclr=\"", &c->afntclr}}) {
+    if (char* v = quoted_attribute(pos, ca.attr, &pos)) {
+      *ca.field = parse_color(v);
+      free(v);
+    }
+  }
+  struct text_attr { const char* attr; char** field; };
+  for (text_attr ta : {text_attr{" qfont=\"", &c->qfont}, text_attr{" afont=\"", &c->afont},
+                       text_attr{" qimg=\"", &c->qimg}, text_attr{" aimg=\"", &c->aimg}})
+    replace_text(ta.field, quoted_attribute(pos, ta.attr, &pos));
+}
+
+const char* const kItemAttributes[] = {" id=", " tmtrpt=", " stmtrpt=", " livl=", " rllivl=",
+                                       " ivl=", " rp=", " gr=", " sstick=", " hstick="};
+constexpr int kItemAttributeCount = 10;
+
+void set_item_field(element* e, int k, unsigned long v) {
+  switch (k) {
+    case 0: e->id = static_cast<uint32_t>(v); break;
+    case 1: e->tmtrpt = static_cast<uint16_t>(v); break;
+    case 2: e->stmtrpt = static_cast<uint16_t>(v); break;
+    case 3: e->livl = static_cast<uint16_t>(v); break;
+    case 4: e->rllivl = static_cast<uint16_t>(v); break;
+    case 5: e->ivl = static_cast<uint16_t>(v); break;
+    case 6: e->rp = static_cast<uint16_t>(v > static_cast<unsigned long>(kMaxReviews) ? kMaxReviews : v); break;
+    case 7: e->gr = static_cast<uint16_t>(v); break;
+    case 8: e->sstick = static_cast<uint32_t>(v); break;
+    default: e->hstick = static_cast<uint32_t>(v); break;
+  }
+}
+
+// The item being read. Its attributes are taken in their written order from
+// the start tag only (which may span lines), so that a question holding
+// " rp=" text cannot change a field; one that is missing (sstick and hstick
+// are written only when set) does not hide the ones after it.
+struct item_scan {
+  element* e = nullptr;
+  int last_found = -1;
+  bool tag_open = false;
+
+  void start() {
+    e = static_cast<element*>(xmalloc(sizeof(element)));
+    memset(e, 0, sizeof *e);
+    e->ctgr = static_cast<uint16_t>(category_stack_current());
+    last_found = -1;
+    tag_open = true;
+  }
+
+  void attributes(const char* text) {
+    const char* close = strchr(text, '>');
+    std::string part(text, close ? static_cast<size_t>(close - text) : strlen(text));
+    const char* pos = part.c_str();
+    for (int k = last_found + 1; k < kItemAttributeCount; ++k) {
+      const char* p = strstr(pos, kItemAttributes[k]);
+      if (!p) continue;
+      pos = p + strlen(kItemAttributes[k]);
+      set_item_field(e, k, read_a_number(pos));
+      last_found = k;
+    }
+    if (close) tag_open = false;
+  }
+
+  void drop() {
+    element_free(e);
+    e = nullptr;
+  }
+};
+
+void xml_abort(FILE* f, element* pending, const char* message, const char* path) {
+  log_error(message, path);
+  fclose(f);
+  element_free(pending);
+  erase_memory_after_ll();
+  free_category_records();
+}
+
+// Reads the header up to time_of_start. Returns 0 to go on with the body,
+// 1 for failure, or 2 when the file belongs to the old-dialect reader.
+int read_xml_header(FILE* f, char* line, const char* path) {
+  bool in_comment = false, in_root = false, version_seen = false;
+  while (read_line(f, line, kLineBuffer)) {
+    if (in_comment) {
+      if (strstr(line, "-->")) in_comment = false;
+      continue;
+    }
+    if (starts_with(line, "<!--")) {
+      in_comment = !strstr(line + 4, "-->");
+      continue;
+    }
+    // Files of core version 10 and less may carry the old root name.
+    if (!in_root && !strstr(line, "<tellumo") && !strstr(line, "<quorvel")) continue;
+    in_root = true;
+    if (!version_seen) {
+      if (const char* v = strstr(line, " core_version=")) {
+        version_seen = true;
+        unsigned long version = read_a_number(v + strlen(" core_version="));
+        if (version <= static_cast<unsigned long>(kOldXmlCoreVersion)) return 2;
+        if (version > static_cast<unsigned long>(kXmlCoreVersion)) {
+          log_error("ERROR: your 'Tellumo core version'=%d, while elements.xml file I'm just reading was saved "
+                    "using %d version. I'm not prepared to this version! Please upgrade me.\n",
+                    kXmlCoreVersion, static_cast<int>(version));
+          return 1;
+        }
+      }
+    }
+    if (const char* t = strstr(line, " time_of_start=")) {
+      ldb.time_of_start = static_cast<uint32_t>(read_a_number(t + strlen(" time_of_start=")));
+      return 0;
+    }
+  }
+  log_error("ERROR: problem while reading %s, aborting reading it.\n", path);
+  return 1;
+}
+
+// Completes a body held in text: true when its end was found, with the
+// decoded body in *out. CDATA sections that follow one another directly are
+// joined (that is how the writer splits a "]]>"); after the last one the text
+// up to the end tag belongs to the body too, as older files may have it.
+bool body_complete(const std::string& text, const char* end_tag, std::string* out) {
+  bool answer = strcmp(end_tag, "</a>") == 0;
+  auto find_end = [&](const char* from) { return answer ? find_answer_end(from) : strstr(from, end_tag); };
+  const char* p = text.c_str();
+  out->clear();
+  if (starts_with(p, kCdataOpen)) {
+    p += kCdataOpenLen;
+    for (;;) {
+      const char* close = strstr(p, kCdataClose);
+      if (!close) return false;
+      out->append(p, close);
+      p = close + 3;
+      if (!starts_with(p, kCdataOpen)) break;
+      p += kCdataOpenLen;
+    }
+  }
+  const char* end = find_end(p);
+  if (!end) return false;
+  out->append(p, end);
+  return true;
+}
+
+void warn_too_long(FILE* f, long start) {
+  log_error("WARNING: Too long question (or answer) in the XML file (limit is %dB per question and %dB per "
+            "answer); current position in the file: %ld, start position of offending tag: %ld, it will be "
+            "truncated.\n",
+            kMaxTextBytes, kMaxTextBytes, ftell(f), start);
+}
+
+}  // namespace
+
+// ===========================================================================
+// Saving
+
+int save_xml() {
+  char* tmp = data_path_alloc("elements.tmp");
+  char* target = data_path_alloc("elements.xml");
+  int result = 0;
+  FILE* f = open_db_file(tmp, "w");
+  if (!f) {
+    log_error("ERROR: save_xml(): cannot write/create/access %s\n", tmp);
+    result = 2;
+  } else {
+    visited_flags_reset();
+    xml_writer w{f, {}, {}, {}};
+    w.prepare();
+    w.document();
+    if (commit_temp_file(f, tmp, target, false) != 0) result = 2;
+  }
+  free(tmp);
+  free(target);
+  return result;
+}
+
+int save_elements(int bin_only) {
+  categories_sort();
+  char* tmp = data_path_alloc("elements.tmp");
+  char* bin = data_path_alloc("elements.bin");
+  int result = 0;
+  if (!bin_only && file_exists(tmp)) {
+    log_error("WARNING: elements.tmp already exists, deleting it.\n");
+    if (remove(tmp) != 0) {
+      log_error("ERROR: Can't delete elements.tmp; %s; Tellumo database won't be updated on disk!\n",
+                strerror(errno));
+      result = 2;
+    }
+  }
+  if (result == 0) {
+    result = save_bin(tmp, bin) == 0 ? 0 : 1;
+    if (!bin_only && save_xml() != 0) result = 2;
+  }
+  free(tmp);
+  free(bin);
+  return result;
+}
+
+// ===========================================================================
+// Loading
+
+int load_bin(const char* path) {
+  if (ldb.elements) {
+    log_error("WARNING: load_bin(): List is not empty! I will call erase_memory_after_ll() myself.\n");
+    erase_memory_after_ll();
+  }
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    ldb.time_of_start = static_cast<uint32_t>(current_time());
+    return 1;
+  }
+  // The block reader does its own buffering in the shared file buffer.
+  setvbuf(f, nullptr, _IONBF, 0);
+  char* buffer = ldb.file_buffer;
+  std::vector<char> own;
+  if (!buffer) {
+    own.resize(kFileBufferSize);
+    buffer = own.data();
+  }
+  bin_reader r(f, buffer, kFileBufferSize);
+
+  uint16_t version = 0;
+  if (!r.u16(&version) || version != kBinVersion) {
+    log_error("WARNING: Old format of binary file detected (or binary file corrupted) \"%s\", I will try to read "
+              "elements.xml instead if possible.\n",
+              path);
+    ldb.time_of_start = static_cast<uint32_t>(current_time());
+    fclose(f);
+    return 1;
+  }
+  uint32_t start = 0;
+  uint16_t n = 0;
+  bool ok = r.u32(&start) && r.u16(&n);
+  ldb.time_of_start = start;
+  free_category_records();
+  ldb.element_count = 0;
+  std::vector<int> map(n, 0);
+  for (int i = 0; ok && i < n; ++i) ok = read_category_record(r, i, map);
+  if (ok && ldb.category_count < n)
+    log_error("Warning: %d category/categories data was superflous in elements.bin\n", n - ldb.category_count);
+
+  element* tail = nullptr;
+  while (ok) {
+    element* e = nullptr;
+    record_result got = read_element_record(r, map, n, &e);
+    if (got == record_result::end) break;
+    if (got == record_result::damaged) {
+      ok = false;
+      break;
+    }
+    // The writer keeps due order; a file that does not is still loaded sorted.
+    if (!tail || tail->tmtrpt <= e->tmtrpt) {
+      e->next = nullptr;
+      (tail ? tail->next : ldb.elements) = e;
+      tail = e;
+    } else {
+      element_insert_sorted(e);
+    }
+    ++ldb.element_count;
+  }
+  ldb.insert_cursor = nullptr;
+  if (!ok) {
+    log_error(kBinDamaged, path);
+    erase_memory_after_ll();
+    ldb.time_of_start = static_cast<uint32_t>(current_time());
+    fclose(f);
+    return 1;
+  }
+  fclose(f);
+  ldb.categories_sorted = true;
+  return 0;
+}
+
+int load_xml(const char* path) {
+  free_category_records();
+  erase_memory_after_ll();
+  FILE* f = open_db_file(path, "r");
+  if (!f) return 1;
+  category_stack_reset();
+  std::vector<char> buffer(kLineBuffer);
+  char* line = buffer.data();
+
+  int header = read_xml_header(f, line, path);
+  if (header != 0) {
+    fclose(f);
+    return header == 2 ? load_xml_old(path) : 1;
+  }
+
+  bool root_closed = false;
+  item_scan item;
+  while (read_line(f, line, kLineBuffer)) {
+    if (!item.e) {
+      const char* tag;
+      if ((tag = strstr(line, "<category ")) != nullptr) {
+        read_category_tag(tag);
+      } else if (strstr(line, "</tellumo>")) {
+        root_closed = true;
+      } else if (strstr(line, "</category>")) {
+        category_stack_pop();
+      } else if ((tag = strstr(line, "<item ")) != nullptr) {
+        item.start();
+        item.attributes(tag + 5);
+      }
+      continue;
+    }
+    if (item.tag_open) {
+      item.attributes(line);
+      if (item.tag_open) continue;
+    }
+    if (const char* q = find_tag_first(line, "<q>")) {
+      char* body = extract_cdata(q + 3, f, "</q>");
+      if (!body) {
+        xml_abort(f, item.e, "ERROR: a problem while reading a question in elements.xml - aborting reading %s\n", path);
+        return 1;
+      }
+      replace_text(&item.e->q, body);
+    } else if (const char* a = find_tag_first(line, "<a>")) {
+      char* body = extract_cdata(a + 3, f, "</a>");
+      if (!body) {
+        xml_abort(f, item.e, "ERROR: a problem while reading an answer in elements.xml - aborting reading %s\n", path);
+        return 1;
+      }
+      replace_text(&item.e->a, body);
+    } else if (strstr(line, "</item>")) {
+      if (!item.e->q) {
+        xml_abort(f, item.e,
+                  "ERROR: a problem while reading an answer in elements.xml - (missing question), aborting reading %s\n",
+                  path);
+        return 1;
+      }
+      if (!item.e->a) {
+        xml_abort(f, item.e,
+                  "ERROR: a problem while reading an answer in elements.xml - (missing answer), aborting reading %s\n",
+                  path);
+        return 1;
+      }
+      element_insert_sorted(item.e);
+      ++ldb.element_count;
+      item.e = nullptr;
+    }
+  }
+  fclose(f);
+  item.drop();
+  if (!root_closed) log_error("WARNING: </tellumo> tag in elements.xml file not found, some elements could be lost.\n");
+  return 0;
+}
+
+// ===========================================================================
+// Scanners shared with the old-dialect reader and the merge
+
+const char* color_to_hex(uint32_t colour) {
+  static char text[8];
+  snprintf(text, sizeof text, "#%02x%02x%02x", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  return text;
+}
+
+uint32_t parse_color(const char* text) {
+  if (!text) return 0xFF000000u;
+  const char* hash = strchr(text, '#');
+  const char* p = hash ? hash + 1 : text;
+  uint32_t bytes[3] = {0, 0, 0};
+  size_t len = strlen(p);
+  for (int k = 0; k < 3; ++k) {
+    for (size_t d = 0; d < 2; ++d) {
+      size_t at = static_cast<size_t>(k) * 2 + d;
+      if (at >= len || !isxdigit(static_cast<unsigned char>(p[at]))) break;
+      char c = static_cast<char>(tolower(static_cast<unsigned char>(p[at])));
+      bytes[k] = bytes[k] * 16 + static_cast<uint32_t>(isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+    }
+  }
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | 0xFF000000u;
+}
+
+unsigned long read_a_number(const char* text) {
+  if (!text) {
+    log_error("WARNING: read_a_number(): got NULL\n");
+    return 0;
+  }
+  while (*text && !isdigit(static_cast<unsigned char>(*text))) ++text;
+  if (!*text) {
+    log_error("WARNING: read_a_number(): cannot find any digit in string!\n");
+    return 0;
+  }
+  unsigned long v = 0;
+  for (; isdigit(static_cast<unsigned char>(*text)); ++text) v = v * 10 + static_cast<unsigned long>(*text - '0');
+  return v;
+}
+
+const char* find_tag_first(const char* line, const char* tag) {
+  const char* p = line ? strchr(line, '<') : nullptr;
+  return p && starts_with(p, tag) ? p : nullptr;
+}
+
+const char* find_answer_end(const char* text) {
+  for (const char* p = text; p;) {
+    const char* end = strstr(p, "</a>");
+    if (!end) return nullptr;
+    const char* link = strstr(p, "<a href=");
+    if (!link || link > end) return end;
+    p = end + 4;  // that "</a>" closes the link
+  }
+  return nullptr;
+}
+
+char* extract_cdata(const char* start, FILE* file, const char* end_tag) {
+  std::string text(start ? start : "");
+  size_t n = text.size();
+  if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') text.erase(n - 2, 1);
+  long start_pos = ftell(file) - static_cast<long>(text.size());
+  std::vector<char> buffer(kLineBuffer);
+  std::string body;
+  bool cdata = starts_with(text.c_str(), kCdataOpen);
+  while (!body_complete(text, end_tag, &body)) {
+    if (text.size() >= static_cast<size_t>(kMaxTextBytes)) {
+      warn_too_long(file, start_pos);
+      size_t from = cdata ? kCdataOpenLen : 0;
+      return xstrdup(text.substr(from, kMaxTextBytes).c_str());
+    }
+    if (!read_line(file, buffer.data(), kLineBuffer)) {
+      log_error("ERROR: an error in extract_cdata().\n");
+      return nullptr;
+    }
+    text += buffer.data();
+  }
+  if (feof(file)) {
+    log_error("ERROR: extract_cdata() hit EOF; your elements.xml file doesn't look well.\n");
+    return nullptr;
+  }
+  if (body.size() > static_cast<size_t>(kMaxTextBytes)) {
+    warn_too_long(file, start_pos);
+    body.resize(kMaxTextBytes);
+  }
+  return xstrdup(body.c_str());
+}
+
+char* tag_content_dup(const char* text, const char* start_tag, const char* end_tag) {
+  const char* s = text ? strstr(text, start_tag) : nullptr;
+  if (!s) return nullptr;
+  s += strlen(start_tag);
+  const char* e = strstr(s, end_tag);
+  if (!e) return nullptr;
+  size_t n = static_cast<size_t>(e - s);
+  char* copy = static_cast<char*>(xmalloc(n + 1));
+  memcpy(copy, s, n);
+  copy[n] = 0;
+  return copy;
+}
+
+void category_stack_reset() { category_stack.assign(1, -1); }
+
+int category_stack_push(const char* name) {
+  int index = find_or_add_category(name, category_stack.back());
+  category_stack.push_back(index);
+  return index;
+}
+
+int category_stack_pop() {
+  if (category_stack.size() <= 1) {
+    log_error("WARNING: excessive </category> tag detected.\n");
+    return category_stack.back();
+  }
+  category_stack.pop_back();
+  return category_stack.back();
+}
+
+int category_stack_current() {
+  int top = category_stack.back();
+  return top < 0 ? 0 : top;
+}

@@ -1,0 +1,59 @@
+// Media and path functions: the file names that item texts name in their
+// <img>/<snd> blocks, free names for media copies, copying the media of
+// imported items, path forms, opening links and files with outside viewers,
+// and the machine's power state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Text between the first <img> and the next </img>; null when either is
+// missing. The caller frees it.
+char* img_tag_path(const char* text);
+// img_tag_path, but null for an absolute name.
+char* img_tag_relative_path(const char* text);
+// True when the name (relative to the data directory, or absolute inside it)
+// occurs in any item text or is a category's background image.
+bool media_file_in_use(const char* path);
+
+bool is_image_ext(const char* ext);
+bool is_sound_ext(const char* ext);
+
+// A name in directory for a copy of source: the source's own name, or the
+// first of name_0.ext, name_1.ext, ... that is free. When a candidate already
+// holds an identical file (size and CRC-32), that name is used and same is
+// set.
+void find_media_copy_name(std::string& target, const char* directory, const char* source,
+                          bool& same);
+// CRC-32 of the file's bytes; an unreadable file gives the CRC of no bytes.
+uint32_t file_crc32(const char* path);
+// Makes path free by inserting _0, _0_1, ... before its extension (the
+// suffixes accumulate). True when it is still taken after limit tries.
+bool unique_name_before_ext(std::string& path, int limit);
+// Makes name free under directory as name_1, name_2, ...; name receives the
+// file-name part of the free candidate. True when still taken.
+bool unique_dir_name(const char* directory, std::string& name, int limit);
+
+std::string dir_plus_file_name(const char* directory, const char* path);
+void path_to_dir_form(std::string& path);
+bool same_path(const char* a, const char* b);
+bool is_relative_path(const char* path);
+
+// Opens a web address or a file with the first viewer of a fixed list that
+// is found on PATH (browsers, PDF viewers, image viewers), started directly
+// with the address as its one argument. True when a program was started.
+bool open_external(const char* address);
+
+// True when running on battery; read at most every 20 seconds.
+bool ac_adapter_offline();
+// Tests point the power-state reader at their own directory (null: the
+// system's) and drop the cached reading.
+void ac_adapter_set_directory(const char* directory);
+
+// Copies the first image and sound of the question and of the answer from
+// source_dir into the data directory. Only names that stay inside source_dir
+// and land inside the data directory are copied; an existing file is never
+// overwritten.
+void copy_item_media(const char* question, const char* answer, const char* source_dir);
+// Copies src to a new file dst (which must not exist). 0 on success.
+int copy_file(const char* dst, const char* src);

@@ -1,0 +1,335 @@
+// merge_db: adds another database's elements, training cases and queue to
+// the open one. Nothing of the open database is removed.
+//
+// Design notes
+// - Day numbers count from each database's own start. The merged elements
+//   are moved by the difference; when the other database began earlier, the
+//   open one takes its start instead (shift_days), so no day number goes
+//   below zero.
+// - Categories are found or added at the same place in the tree, so a
+//   same-named category receives the merged items; attributes the file gives
+//   overwrite ours.
+// - The training cases are appended to our user_cases.bin and, when the
+//   network is loaded, to the cases in memory too: closing writes the cases
+//   from memory, which would otherwise drop the merged ones.
+// - Merged items name media files in the other directory; they are copied
+//   under the same rules as an import (copy_item_media).
+#include "engine/merge.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/db_files.h"
+#include "engine/lifecycle.h"
+#include "engine/media.h"
+#include "engine/old_xml.h"
+#include "engine/queue_file.h"
+#include "engine/scheduler.h"
+#include "engine/selection.h"
+#include "engine/store.h"
+
+namespace {
+
+constexpr size_t kLineBuffer = 16384;
+constexpr size_t kCopyBlock = 16384;
+constexpr size_t kMaxAttributeChars = 128;
+constexpr int kSecondsPerDay = 86400;
+// user_cases.bin: five little-endian float32 per case.
+constexpr size_t kCaseBytes = 20;
+
+enum item_attribute { kId, kTm, kStm, kLivl, kRllivl, kIvl, kRp, kGr, kSs, kHs, kItemAttributes };
+const char* const kItemAttributeNames[kItemAttributes] = {
+    " id=", " tmtrpt=", " stmtrpt=", " livl=", " rllivl=", " ivl=", " rp=", " gr=", " sstick=", " hstick="};
+
+std::string attribute_text(const char* p) {
+  const char* end = strchr(p, '"');
+  size_t n = end ? static_cast<size_t>(end - p) : strcspn(p, "\r\n");
+  if (n > kMaxAttributeChars) n = kMaxAttributeChars;
+  return std::string(p, n);
+}
+
+void replace_text(char*& field, const std::string& value) {
+  free(field);
+  field = xstrdup(value.c_str());
+}
+
+// Applies the category attributes of the line, each searched after the
+// previous one found, where the file has them.
+void read_category_attributes(category* c, const char* line) {
+  const char* pos = line;
+  struct colour_attr {
+    const char* name;
+    uint32_t category::*field;
+  };
+  for (const colour_attr& a : {colour_attr{" qbgclr=\"", &category::qbgclr},
+                               colour_attr{" abgclr=\"", &category::abgclr},
+                               colour_attr{" qfntclr=\"", &category::qfntclr},
+                               colour_attr{" afntclr=\"", &category::afntclr}}) {
+    const char* at = strstr(pos, a.name);
+    if (!at) continue;
+    pos = at + strlen(a.name);
+    c->*a.field = parse_color(*pos == '#' ? pos + 1 : pos);
+  }
+  struct text_attr {
+    const char* name;
+    char* category::*field;
+  };
+  for (const text_attr& a : {text_attr{" qfont=\"", &category::qfont}, text_attr{" afont=\"", &category::afont},
+                             text_attr{" qimg=\"", &category::qimg}, text_attr{" aimg=\"", &category::aimg}}) {
+    const char* at = strstr(pos, a.name);
+    if (!at) continue;
+    pos = at + strlen(a.name);
+    replace_text(c->*a.field, attribute_text(pos));
+  }
+}
+
+struct merge_reader {
+  const char* directory;
+  FILE* file = nullptr;
+  int offset = 0;
+  char line[kLineBuffer];
+  element* item = nullptr;
+  int next_attribute = kItemAttributes;
+
+  bool next_line() { return fgets(line, sizeof line, file) != nullptr; }
+
+  void open_category() {
+    const char* name_at = strstr(line, "name=\"");
+    std::string name = name_at ? attribute_text(name_at + 6) : std::string();
+    int c = category_stack_push(name.c_str());
+    if (category_valid(c)) read_category_attributes(ldb.categories[c], line);
+  }
+
+  void scan_attributes() {
+    const char* pos = line;
+    while (next_attribute < kItemAttributes) {
+      const char* at = strstr(pos, kItemAttributeNames[next_attribute]);
+      if (!at) return;
+      pos = at + strlen(kItemAttributeNames[next_attribute]);
+      unsigned long v = read_a_number(pos);
+      switch (next_attribute++) {
+        case kId: item->id = static_cast<uint32_t>(v); break;
+        case kTm: item->tmtrpt = static_cast<uint16_t>(v); break;
+        case kStm: item->stmtrpt = static_cast<uint16_t>(v); break;
+        case kLivl: item->livl = static_cast<uint16_t>(v); break;
+        case kRllivl: item->rllivl = static_cast<uint16_t>(v); break;
+        case kIvl: item->ivl = static_cast<uint16_t>(v > kMaxInterval ? kMaxInterval : v); break;
+        case kRp: item->rp = static_cast<uint16_t>(v > kMaxReviews ? kMaxReviews : v); break;
+        case kGr: item->gr = static_cast<uint16_t>(v); break;
+        case kSs: item->sstick = static_cast<uint32_t>(v); break;
+        case kHs: item->hstick = static_cast<uint32_t>(v); break;
+        default: break;
+      }
+    }
+  }
+
+  void start_item() {
+    item = static_cast<element*>(xmalloc(sizeof(element)));
+    memset(item, 0, sizeof(element));
+    int c = category_stack_current();
+    item->ctgr = static_cast<uint16_t>(category_valid(c) ? c : 0);
+    next_attribute = kId;
+    scan_attributes();
+  }
+
+  void drop_item() {
+    if (!item) return;
+    free(item->q);
+    free(item->a);
+    free(item);
+    item = nullptr;
+  }
+
+  void finish_item() {
+    // An item without both texts is damaged; merging it would give an
+    // element the rest of the program cannot show.
+    if (!item->q || !item->a) {
+      log_error("WARNING: merge_db(): item %lu without %s skipped.\n",
+                static_cast<unsigned long>(item->id), item->q ? "answer" : "question");
+      drop_item();
+      return;
+    }
+    item->tmtrpt = static_cast<uint16_t>(item->tmtrpt + offset);
+    item->stmtrpt = static_cast<uint16_t>(item->stmtrpt + offset);
+    copy_item_media(item->q, item->a, directory);
+    element_insert_sorted(item);
+    ++ldb.element_count;
+    item = nullptr;
+  }
+
+  // 0 the file ended, 4 a question failed, 5 an answer failed.
+  int body() {
+    while (next_line()) {
+      if (!item) {
+        if (strstr(line, "<category "))
+          open_category();
+        else if (strstr(line, "</category>"))
+          category_stack_pop();
+        else if (strstr(line, "<item "))
+          start_item();
+        continue;
+      }
+      const char* q = find_tag_first(line, "<q>");
+      const char* a = q ? nullptr : find_tag_first(line, "<a>");
+      if (!q && !a) scan_attributes();
+      if (q || a) {
+        char* text = extract_cdata((q ? q : a) + 3, file, q ? "</q>" : "</a>");
+        if (!text) {
+          log_error(q ? "ERROR: a problem while reading a question in elements.xml - aborting reading.\n"
+                      : "ERROR: a problem while reading an answer in elements.xml - aborting reading.\n");
+          return q ? kMergeBadQuestion : kMergeBadAnswer;
+        }
+        char*& slot = q ? item->q : item->a;
+        free(slot);
+        slot = text;
+      } else if (strstr(line, "</item>")) {
+        finish_item();
+      }
+    }
+    return kMergeDone;
+  }
+
+  // 0 header read (offset set), 1 refused, -1 old dialect.
+  int header(const char* path) {
+    bool root = false, comment = false;
+    while (next_line()) {
+      if (comment) {
+        if (strstr(line, "-->")) comment = false;
+        continue;
+      }
+      if (!root && strncmp(line, "<!--", 4) == 0) {
+        comment = strstr(line + 4, "-->") == nullptr;
+        continue;
+      }
+      if (!root && strstr(line, "<tellumo")) root = true;
+      if (!root) continue;
+      if (const char* v = strstr(line, " core_version=")) {
+        int version = static_cast<int>(read_a_number(v + 14));
+        if (version <= kOldXmlCoreVersion) return -1;
+        if (version > kXmlCoreVersion) {
+          log_error("ERROR: your 'Tellumo core version'=%d, while elements.xml file I'm just "
+                    "reading was saved using %d version. I'm not prepared to this version! "
+                    "Please upgrade me.\n",
+                    kXmlCoreVersion, version);
+          return 1;
+        }
+      }
+      if (const char* t = strstr(line, " time_of_start=")) {
+        offset = merge_day_offset(static_cast<uint32_t>(read_a_number(t + 15)));
+        return 0;
+      }
+    }
+    log_error("ERROR error while reading %s, aborting reading it.\n", path);
+    return 1;
+  }
+};
+
+// The other database's training cases join ours in memory.
+void add_cases_to_memory(const unsigned char* bytes, size_t n) {
+  if (!ann.initialised || !ann.cases) return;  // not loaded yet: loading reads the appended file
+  for (size_t at = 0; at + kCaseBytes <= n; at += kCaseBytes) {
+    training_case c;
+    float values[5];
+    for (int k = 0; k < 5; ++k) {
+      const unsigned char* p = bytes + at + 4 * k;
+      uint32_t u = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+      memcpy(&values[k], &u, sizeof u);
+    }
+    memcpy(c.in, values, sizeof c.in);
+    c.target = values[4];
+    // A NaN would spread through every weight at the first training step.
+    bool finite = std::isfinite(c.target);
+    for (float v : c.in) finite = finite && std::isfinite(v);
+    if (!finite) continue;
+    add_data_from_file(ann.total);
+    training_case* copy = static_cast<training_case*>(xmalloc(sizeof(training_case)));
+    *copy = c;
+    ann.cases[ann.total++] = copy;
+  }
+}
+
+void merge_user_cases(const char* directory) {
+  std::string source = std::string(directory) + "user_cases.bin";
+  FILE* in = fopen(source.c_str(), "rb");
+  if (!in) return;
+  std::string ours = data_path("user_cases.bin");
+  FILE* out = fopen(ours.c_str(), "ab");
+  if (!out) {
+    log_error("ERROR: problem writing to %s during merge.\n", ours.c_str());
+    fclose(in);
+    return;
+  }
+  static unsigned char block[kCopyBlock];
+  // Blocks are whole cases, so a case never straddles two of them.
+  size_t n;
+  while ((n = fread(block, 1, kCopyBlock - kCopyBlock % kCaseBytes, in)) > 0) {
+    add_cases_to_memory(block, n);
+    if (fwrite(block, 1, n, out) != n) {
+      log_error("ERROR: problem writing to %s during merge.\n", ours.c_str());
+      break;
+    }
+  }
+  fclose(in);
+  if (fclose(out) != 0) log_error("Cannot close \"%s\"; %s\n", ours.c_str(), strerror(errno));
+}
+
+int merge_rest(const char* directory) {
+  merge_user_cases(directory);
+  std::string queue = std::string(directory) + "queue.txt";
+  append_queue(queue.c_str(), 0);
+  return kMergeDone;
+}
+
+}  // namespace
+
+void shift_days(int n) {
+  for (element* e = ldb.elements; e; e = e->next) {
+    e->tmtrpt = static_cast<uint16_t>(e->tmtrpt - n);
+    e->stmtrpt = static_cast<uint16_t>(e->stmtrpt - n);
+  }
+  ldb.time_of_start = static_cast<uint32_t>(ldb.time_of_start + static_cast<int64_t>(n) * kSecondsPerDay);
+}
+
+int merge_day_offset(uint32_t other_start) {
+  uint16_t ours = static_cast<uint16_t>(today());
+  uint32_t saved = ldb.time_of_start;
+  ldb.time_of_start = other_start;
+  uint16_t theirs = static_cast<uint16_t>(today());
+  ldb.time_of_start = saved;
+  int d = static_cast<int>(ours) - static_cast<int>(theirs);
+  if (d < 0) {
+    shift_days(d);
+    return 0;
+  }
+  return d;
+}
+
+int merge_db(const char* directory) {
+  std::string path = std::string(directory) + "elements.xml";
+  merge_reader r;
+  r.directory = directory;
+  r.file = fopen(path.c_str(), "rt");
+  if (!r.file) return kMergeCannotRead;
+  if (ldb.file_buffer) setvbuf(r.file, ldb.file_buffer, _IOFBF, 16384);
+  ldb.categories_sorted = false;
+  category_stack_reset();
+  int h = r.header(path.c_str());
+  if (h == -1) {
+    fclose(r.file);
+    int old = merge_old_xml(directory);
+    return old == kMergeDone ? merge_rest(directory) : old;
+  }
+  if (h != 0) {
+    fclose(r.file);
+    return kMergeCannotRead;
+  }
+  int b = r.body();
+  r.drop_item();
+  fclose(r.file);
+  if (b != kMergeDone) return b;
+  return merge_rest(directory);
+}

@@ -1,0 +1,307 @@
+// Day numbers and review selection. The element list is sorted by due day, so
+// everything here walks only its front and stops at the first element due
+// later than asked.
+//
+// Day numbers are counted on the local calendar: day 0 is the local date that
+// holds time_of_start, and each day begins at the day-start time of the local
+// wall clock, whatever daylight-saving time was in effect when the database
+// was started. Not here: the scheduler (scheduler.cpp) and the statistics
+// over the whole database (stats.cpp).
+#include "engine/selection.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/lifecycle.h"
+#include "engine/scheduler.h"
+#include "engine/stats.h"
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+// A new element is kept out of the first tier for this many seconds, so that
+// an item just typed does not come straight back.
+constexpr uint32_t kFreshSeconds = 1200;
+constexpr int kTierSize = 7;
+constexpr int kTierCount = 3;
+// A soft-stuck partner due further ahead than this is not pulled forward.
+constexpr int kStickLookahead = 9;
+
+time_source g_time_source = nullptr;
+int g_day_start_hour = kDefaultDayStartHour;
+int g_day_start_minute = kDefaultDayStartMinute;
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// Local wall-clock time of t, as seconds since 1970-01-01 00:00 on a clock
+// without daylight-saving jumps.
+int64_t wall_seconds(time_t t, bool date_only) {
+  struct tm tm;
+  localtime_r(&t, &tm);
+  int64_t s = days_from_civil(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday) * kSecondsPerDay;
+  if (!date_only) s += tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  return s;
+}
+
+int ring_index(int i) { return ((i % kRecentRing) + kRecentRing) % kRecentRing; }
+
+bool in_ring(const element* e) {
+  for (element* r : ldb.recent)
+    if (r == e) return true;
+  return false;
+}
+
+bool same_text(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
+
+// A ring entry that shares a text across sides with e (q = a or a = q).
+bool ring_crosses(const element* e) {
+  for (element* r : ldb.recent)
+    if (r && (same_text(r->q, e->a) || same_text(r->a, e->q))) return true;
+  return false;
+}
+
+bool ring_has_twin(const element* e) {
+  for (element* r : ldb.recent)
+    if (r && same_text(r->q, e->a) && same_text(r->a, e->q)) return true;
+  return false;
+}
+
+struct tier {
+  element* items[kTierSize];
+  int count = 0;
+  void add(element* e) {
+    if (count < kTierSize) items[count++] = e;
+  }
+};
+
+// Whether e may be shown at once, ahead of every tier.
+bool takes_precedence(const element* e, int day, time_t now) {
+  return e->tmtrpt == day && e->ivl == 0 && !in_ring(e) && !ring_crosses(e) &&
+         static_cast<int64_t>(e->id) + kFreshSeconds <= now;
+}
+
+element* oldest_ring_entry(const category_filter* filter, bool ahead, int day) {
+  for (int i = 1; i <= kRecentRing; ++i) {
+    element* r = ldb.recent[ring_index(ldb.recent_pos + i)];
+    if (r && category_in_filter(filter, r->ctgr) && (ahead || r->tmtrpt <= day)) return r;
+  }
+  return nullptr;
+}
+
+element* choose_and_push(element* e) {
+  if (e) recent_push(e);
+  return e;
+}
+
+// Depth first, each child's subtree before the child itself.
+int first_due_category(int parent, const std::vector<std::vector<int>>& children,
+                       const category_counts* counts, const category_filter* filter) {
+  for (int c : children[parent]) {
+    if (counts[c].due_descendants > 0) {
+      int found = first_due_category(c, children, counts, filter);
+      if (found >= 0) return found;
+    }
+    if (counts[c].due_own > 0 && category_in_filter(filter, c)) return c;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the clock
+
+void set_time_source(time_source source) { g_time_source = source; }
+
+time_t current_time() { return g_time_source ? g_time_source() : time(nullptr); }
+
+// ---------------------------------------------------------------- day numbers
+
+int today(time_t t, int* remainder) {
+  if (t == 0) t = current_time();
+  int64_t start = wall_seconds(static_cast<time_t>(ldb.time_of_start), true) +
+                  g_day_start_hour * 3600LL + g_day_start_minute * 60LL;
+  int64_t elapsed = wall_seconds(t, false) - start;
+  if (remainder) *remainder = static_cast<int>(elapsed % kSecondsPerDay);
+  return static_cast<int>(elapsed / kSecondsPerDay);
+}
+
+void set_day_start(int hour, int minute) {
+  g_day_start_hour = hour;
+  g_day_start_minute = minute;
+}
+
+void get_day_start(int* hour, int* minute) {
+  if (hour) *hour = g_day_start_hour;
+  if (minute) *minute = g_day_start_minute;
+}
+
+// ---------------------------------------------------------------- choosing
+
+element* select_next(const category_filter* filter, bool ahead, bool mix) {
+  return mix ? select_next_element(filter, ahead) : select_next_by_tree(filter);
+}
+
+element* select_next_element(const category_filter* filter, bool ahead) {
+  time_t now = current_time();
+  int day = today(now);
+  if (!ldb.elements || (!ahead && ldb.elements->tmtrpt > day)) return nullptr;
+  tier tiers[kTierCount];
+  int candidates = 0;
+  for (element* e = ldb.elements; e && (ahead || e->tmtrpt <= day); e = e->next) {
+    if (tiers[0].count == kTierSize) {
+      // Tier 1 is full and wins; only an element to show at once can still
+      // change the choice, and those are due exactly today.
+      if (e->tmtrpt > day) break;
+      if (e->tmtrpt < day || e->ivl != 0) continue;
+      if (category_in_filter(filter, e->ctgr) && takes_precedence(e, day, now))
+        return choose_and_push(e);
+      continue;
+    }
+    if (!category_in_filter(filter, e->ctgr)) continue;
+    ++candidates;
+    if (in_ring(e)) continue;
+    if (!ring_crosses(e) && static_cast<int64_t>(e->id) + kFreshSeconds <= now) {
+      if (e->tmtrpt == day && e->ivl == 0) return choose_and_push(e);
+      tiers[0].add(e);
+    } else if (ring_has_twin(e)) {
+      tiers[2].add(e);
+    } else {
+      tiers[1].add(e);
+    }
+  }
+  if (candidates == 0) return nullptr;
+  for (tier& t : tiers)
+    if (t.count > 0) return choose_and_push(t.items[rand_below(t.count)]);
+  return choose_and_push(oldest_ring_entry(filter, ahead, day));
+}
+
+element* select_next_by_tree(const category_filter* filter) {
+  category_counts* counts = category_counters();
+  if (!counts) return nullptr;
+  int n = category_count();
+  std::vector<std::vector<int>> children(n);
+  for (int i = 0; i < n; ++i) {
+    int p = category_at(i)->parent;
+    if (p != i && p >= 0 && p < n) children[p].push_back(i);
+  }
+  int found = -1;
+  for (int root = 0; root < n && found < 0; ++root) {
+    if (!category_is_root(root)) continue;
+    if (counts[root].due_descendants > 0) found = first_due_category(root, children, counts, filter);
+    if (found < 0 && counts[root].due_own > 0 && category_in_filter(filter, root)) found = root;
+  }
+  free(counts);
+  if (found < 0) return nullptr;
+  category_filter only[2] = {found, -1};
+  return select_next_element(only, false);
+}
+
+void recent_push(element* e) {
+  for (element*& r : ldb.recent)
+    if (r == e) r = nullptr;
+  ldb.recent_pos = ring_index(ldb.recent_pos + 1);
+  ldb.recent[ldb.recent_pos] = e;
+}
+
+element* sstick_partner(const element* e) {
+  if (!e || !e->sstick) return nullptr;
+  element* partner = element_by_id(e->sstick);
+  if (!partner || partner->tmtrpt > today() + kStickLookahead) return nullptr;
+  return partner;
+}
+
+queue_item* random_queue_item(const category_filter* filter, bool random) {
+  int matching = 0;
+  for (queue_item* q = ldb.queue; q; q = q->next) {
+    if (!category_in_filter(filter, q->ctgr)) continue;
+    if (!random) return q;
+    ++matching;
+  }
+  if (matching == 0) return nullptr;
+  int pick = rand_below(matching);
+  for (queue_item* q = ldb.queue; q; q = q->next)
+    if (category_in_filter(filter, q->ctgr) && pick-- == 0) return q;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- forced review
+
+int filter_elements(const category_filter* filter) {
+  filtered_free();
+  int n = 0;
+  for (element* e = ldb.elements; e; e = e->next)
+    if (category_in_filter(filter, e->ctgr)) ++n;
+  ldb.forced = static_cast<element**>(xmalloc(sizeof(element*) * (n > 0 ? n : 1)));
+  for (element* e = ldb.elements; e; e = e->next)
+    if (category_in_filter(filter, e->ctgr)) ldb.forced[ldb.forced_count++] = e;
+  return ldb.forced_count;
+}
+
+int filtered_count() { return ldb.forced_count; }
+
+void filtered_remove(const element* e) {
+  for (int i = 0; i < ldb.forced_count; ++i) {
+    if (ldb.forced[i] != e) continue;
+    ldb.forced[i] = ldb.forced[--ldb.forced_count];
+    return;
+  }
+}
+
+element* random_filtered_element() {
+  if (ldb.forced_count <= 0 || !ldb.elements) return nullptr;
+  return ldb.forced[rand_below(ldb.forced_count)];
+}
+
+void filtered_free() {
+  free(ldb.forced);
+  ldb.forced = nullptr;
+  ldb.forced_count = 0;
+}
+
+// ---------------------------------------------------------------- undo of a grading
+
+void element_restore(element* e, const element* saved) {
+  // An element that is no longer in the list has been deleted meanwhile;
+  // putting it back would resurrect it behind the count's back.
+  if (!element_unlink(e)) return;
+  e->tmtrpt = saved->tmtrpt;
+  e->stmtrpt = saved->stmtrpt;
+  e->livl = saved->livl;
+  e->rllivl = saved->rllivl;
+  e->ivl = saved->ivl;
+  e->rp = saved->rp;
+  e->gr = saved->gr;
+  element_insert_sorted(e);
+}
+
+// ---------------------------------------------------------------- due counts
+
+int count_due(int days_ahead, const category_filter* filter) {
+  int last = today() + days_ahead;
+  int n = 0;
+  for (element* e = ldb.elements; e && e->tmtrpt <= last; e = e->next)
+    if (category_in_filter(filter, e->ctgr)) ++n;
+  return n;
+}
+
+int count_due_on_day(int from, int to, element** cursor) {
+  if (!cursor) return 0;
+  element* e = *cursor;
+  while (e && e->tmtrpt < from) e = e->next;
+  int n = 0;
+  for (; e && e->tmtrpt <= to; e = e->next) ++n;
+  *cursor = e;
+  return n;
+}
+
+bool any_due_today() { return ldb.elements && ldb.elements->tmtrpt <= today(); }

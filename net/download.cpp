@@ -1,0 +1,496 @@
+// The download half of a synchronisation: the record stream, the weights and
+// the training-case block are received into pending changes first and applied
+// to the open database only after the last byte has arrived.
+//
+// Design notes
+// - Everything that comes from the server is checked against the store's
+//   limits while it is received (text and name lengths, category indexes
+//   against the category set that will hold after the download, counts of
+//   records and cases), so a broken or hostile server fails the
+//   synchronisation with nothing applied instead of corrupting the database
+//   or making the client allocate without bound.
+// - Application runs without network access and cannot fail half-way.
+// - After the application, last_modified is the server's last change in this
+//   computer's clock (M - O): the next synchronisation compares it with the
+//   server's M. The database is marked unsaved even when that value happens to
+//   equal the time of the last save.
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/lifecycle.h"
+#include "engine/scheduler.h"
+#include "engine/store.h"
+#include "net/session.h"
+#include "net/sync.h"
+
+namespace {
+
+constexpr int kWeightBytes = kAnnWeightCount * 4;
+constexpr int kCaseBytes = 20;
+constexpr int kCaseInputBytes = 1024;
+constexpr int kCaseOutputBytes = 4096;
+constexpr int kCaseArrayGrowth = 4096;
+// Far above any real database, far below what would exhaust memory.
+constexpr long kMaxDownloadRecords = 16L << 20;
+constexpr long kMaxDownloadCases = 4L << 20;
+
+// Codes of this file (11127-11199 and 12643/12678 are the protocol's own).
+constexpr int kErrUnknownRecord = 12643;
+constexpr int kErrUnknownChange = 12678;
+constexpr int kErrRecordLimit = 12651;     // a text, name or count beyond the store's limits
+constexpr int kErrCategoryIndex = 12653;   // an item or parent names no category
+constexpr int kErrTooManyRecords = 12655;
+constexpr int kErrTooManyCases = 11181;
+
+enum change_type : uint8_t {
+  kChangeElement = 1,
+  kChangeQueueItem = 2,
+  kChangeDeleteElement = 3,
+  kChangeDeleteQueueItem = 4,
+  kChangeCategories = 5,
+};
+
+struct digest_key {
+  uint32_t q_crc, a_crc;
+  uint16_t ctgr;
+};
+
+struct pending_change {
+  uint8_t type;
+  void* data;
+  uint16_t count;
+  uint32_t id;  // type 3
+  pending_change* next;
+};
+
+pending_change* changes_head = nullptr;
+pending_change* changes_tail = nullptr;
+float received_weights[kAnnWeightCount];
+std::vector<training_case*> received_cases;
+
+pending_change* pending_change_new() {
+  pending_change* c = static_cast<pending_change*>(xmalloc(sizeof(pending_change)));
+  memset(c, 0, sizeof *c);
+  if (changes_tail)
+    changes_tail->next = c;
+  else
+    changes_head = c;
+  changes_tail = c;
+  return c;
+}
+
+void free_categories(category** cats, int n) {
+  if (!cats) return;
+  for (int i = 0; i < n; i++) {
+    if (!cats[i]) continue;
+    free(cats[i]->name);
+    free(cats[i]->qimg);
+    free(cats[i]->aimg);
+    free(cats[i]->qfont);
+    free(cats[i]->afont);
+    free(cats[i]);
+  }
+  free(cats);
+}
+
+void free_internal_pending_change_data(pending_change* c) {
+  switch (c->type) {
+    case 0:
+    case kChangeDeleteElement: break;
+    case kChangeElement: element_free(static_cast<element*>(c->data)); break;
+    case kChangeQueueItem: queue_item_free(static_cast<queue_item*>(c->data)); break;
+    case kChangeDeleteQueueItem: free(c->data); break;
+    case kChangeCategories: free_categories(static_cast<category**>(c->data), c->count); break;
+    default:
+      log_error("default case in %s, pc->type=%d", "free_internal_pending_change_data", c->type);
+  }
+  c->data = nullptr;
+  c->type = 0;
+}
+
+void free_received() {
+  while (changes_head) {
+    pending_change* next = changes_head->next;
+    free_internal_pending_change_data(changes_head);
+    free(changes_head);
+    changes_head = next;
+  }
+  changes_tail = nullptr;
+  for (training_case* c : received_cases) free(c);
+  received_cases.clear();
+}
+
+char* checked_text16(ccr* r) {
+  char* text = nullptr;
+  unsigned n = ccr_get_string(r, &text);
+  if (n > static_cast<unsigned>(kMaxTextBytes)) {
+    free(text);
+    log_error("ERROR: the server sent a text of %u bytes", n);
+    net_raise(kErrRecordLimit);
+  }
+  if (n == 0) {
+    free(text);
+    return nullptr;
+  }
+  return text;
+}
+
+// Texts owned by a record under construction, freed if the read fails.
+struct text_guard {
+  char** slots[4];
+  int n = 0;
+  void add(char** p) { slots[n++] = p; }
+  void release() { n = 0; }
+  ~text_guard() {
+    for (int i = 0; i < n; i++) free(*slots[i]);
+  }
+};
+
+void receive_element(ccr* r) {
+  char* q = nullptr;
+  char* a = nullptr;
+  text_guard guard;
+  guard.add(&q);
+  guard.add(&a);
+  q = checked_text16(r);
+  a = checked_text16(r);
+  unsigned char b[4 + 16 + 8];
+  ccr_get(r, b, sizeof b);
+  element* e = static_cast<element*>(xmalloc(sizeof(element)));
+  memset(e, 0, sizeof *e);
+  e->q = q;
+  e->a = a;
+  guard.release();
+  e->id = get_u32(b);
+  uint16_t* fields[8] = {&e->tmtrpt, &e->stmtrpt, &e->ctgr, &e->livl,
+                         &e->rllivl, &e->ivl,     &e->rp,   &e->gr};
+  for (int i = 0; i < 8; i++) *fields[i] = get_u16(b + 4 + 2 * i);
+  e->sstick = get_u32(b + 20);
+  e->hstick = get_u32(b + 24);
+  pending_change* c = pending_change_new();
+  c->type = kChangeElement;
+  c->data = e;
+}
+
+void receive_queue_item(ccr* r) {
+  uint16_t ctgr = ccr_u16(r);
+  char* q = nullptr;
+  char* a = nullptr;
+  text_guard guard;
+  guard.add(&q);
+  guard.add(&a);
+  q = checked_text16(r);
+  a = checked_text16(r);
+  queue_item* item = static_cast<queue_item*>(xmalloc(sizeof(queue_item)));
+  memset(item, 0, sizeof *item);
+  item->ctgr = ctgr;
+  item->q = q ? q : xstrdup("");
+  item->a = a ? a : xstrdup("");
+  guard.release();
+  pending_change* c = pending_change_new();
+  c->type = kChangeQueueItem;
+  c->data = item;
+}
+
+void receive_categories(ccr* r) {
+  uint16_t n = ccr_u16(r);
+  if (n == 0) {
+    log_error("ERROR: the server sent an empty category set");
+    net_raise(kErrRecordLimit);
+  }
+  pending_change* c = pending_change_new();
+  c->type = kChangeCategories;
+  c->count = n;
+  category** cats = static_cast<category**>(xmalloc(sizeof(category*) * n));
+  memset(cats, 0, sizeof(category*) * n);
+  c->data = cats;
+  for (int i = 0; i < n; i++) {
+    category* k = static_cast<category*>(xmalloc(sizeof(category)));
+    memset(k, 0, sizeof *k);
+    cats[i] = k;
+    k->name = ccr_text8(r);
+    if (!k->name) k->name = xstrdup("");
+    if (strlen(k->name) > static_cast<size_t>(kMaxCategoryName)) {
+      log_error("ERROR: the server sent a category name of %d bytes", static_cast<int>(strlen(k->name)));
+      net_raise(kErrRecordLimit);
+    }
+    unsigned char b[18];
+    ccr_get(r, b, sizeof b);
+    k->qbgclr = get_u32(b);
+    k->abgclr = get_u32(b + 4);
+    k->qfntclr = get_u32(b + 8);
+    k->afntclr = get_u32(b + 12);
+    k->parent = get_u16(b + 16);
+    if (k->parent >= n) net_raise(kErrCategoryIndex);
+    k->qimg = ccr_text8(r);
+    k->aimg = ccr_text8(r);
+    k->qfont = ccr_text8(r);
+    k->afont = ccr_text8(r);
+    k->id = static_cast<uint16_t>(i + 1);
+  }
+}
+
+// The category count that holds once the download is applied.
+int final_category_count() {
+  int n = ldb.category_count;
+  for (pending_change* c = changes_head; c; c = c->next)
+    if (c->type == kChangeCategories) n = c->count;
+  return n;
+}
+
+void check_category_indexes() {
+  int n = final_category_count();
+  for (pending_change* c = changes_head; c; c = c->next) {
+    int ctgr = -1;
+    if (c->type == kChangeElement) ctgr = static_cast<element*>(c->data)->ctgr;
+    if (c->type == kChangeQueueItem) ctgr = static_cast<queue_item*>(c->data)->ctgr;
+    if (ctgr >= n) {
+      log_error("ERROR: the server sent an item of category %d, but there are %d categories", ctgr, n);
+      net_raise(kErrCategoryIndex);
+    }
+  }
+}
+
+void receive_records(int socket) {
+  ccr r;
+  ccr_init(&r, socket);
+  long records = 0;
+  for (;;) {
+    if (++records > kMaxDownloadRecords) net_raise(kErrTooManyRecords);
+    uint8_t type = ccr_u8(&r);
+    if (type == kChangeElement) {
+      receive_element(&r);
+    } else if (type == kChangeQueueItem) {
+      receive_queue_item(&r);
+    } else if (type == kChangeDeleteElement) {
+      pending_change* c = pending_change_new();
+      c->type = kChangeDeleteElement;
+      c->id = ccr_u32(&r);
+    } else if (type == kChangeDeleteQueueItem) {
+      unsigned char b[10];
+      ccr_get(&r, b, sizeof b);
+      digest_key* key = static_cast<digest_key*>(xmalloc(sizeof(digest_key)));
+      key->ctgr = get_u16(b);
+      key->q_crc = get_u32(b + 2);
+      key->a_crc = get_u32(b + 6);
+      pending_change* c = pending_change_new();
+      c->type = kChangeDeleteQueueItem;
+      c->data = key;
+    } else if (type == kChangeCategories) {
+      receive_categories(&r);
+      break;
+    } else if (type == 6) {
+      break;
+    } else {
+      log_error("default case in %s, command=%d", "netsync", type);
+      net_raise(kErrUnknownRecord);
+    }
+  }
+  ccr_deinit(&r);
+  check_category_indexes();
+}
+
+// Takes every complete case out of the output area; returns the bytes left.
+unsigned take_cases(unsigned char* area, unsigned have) {
+  unsigned used = 0;
+  for (; have - used >= static_cast<unsigned>(kCaseBytes); used += kCaseBytes) {
+    if (static_cast<long>(received_cases.size()) >= kMaxDownloadCases) net_raise(kErrTooManyCases);
+    if (received_cases.size() == received_cases.capacity())
+      received_cases.reserve(received_cases.size() + kCaseArrayGrowth);
+    training_case* c = static_cast<training_case*>(xmalloc(sizeof(training_case)));
+    float f[5];
+    for (int i = 0; i < 5; i++) {
+      uint32_t bits = get_u32(area + used + 4 * i);
+      memcpy(&f[i], &bits, 4);
+    }
+    memcpy(c->in, f, sizeof c->in);
+    c->target = f[4];
+    received_cases.push_back(c);
+  }
+  memmove(area, area + used, have - used);
+  return have - used;
+}
+
+struct inflate_guard {
+  z_stream* z;
+  ~inflate_guard() {
+    if (z) inflateEnd(z);
+  }
+};
+
+void receive_cases(int socket) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  if (inflateInit(&z) != Z_OK) net_raise(11127);
+  inflate_guard guard{&z};
+  unsigned char length[4];
+  if (read_netdata(socket, length, 4) != 4) net_raise(11129);
+  uint32_t left = get_u32(length);
+  if (left == 0) return;
+  unsigned char input[kCaseInputBytes];
+  unsigned char area[kCaseOutputBytes];
+  unsigned have = 0;
+  auto read_piece = [&]() {
+    int piece = left < sizeof input ? static_cast<int>(left) : static_cast<int>(sizeof input);
+    if (piece == 0 || read_netdata(socket, input, piece) != piece) net_raise(11153);
+    left -= static_cast<uint32_t>(piece);
+    z.next_in = input;
+    z.avail_in = static_cast<uInt>(piece);
+  };
+  read_piece();
+  for (;;) {
+    z.next_out = area + have;
+    z.avail_out = sizeof area - have;
+    int rc = inflate(&z, Z_SYNC_FLUSH);
+    if (rc == Z_STREAM_ERROR) net_raise(11165);
+    if (rc == Z_NEED_DICT) net_raise(11171);
+    if (rc == Z_DATA_ERROR) net_raise(11173);
+    if (rc == Z_MEM_ERROR) net_raise(11175);
+    have = take_cases(area, static_cast<unsigned>(sizeof area - z.avail_out));
+    if (rc == Z_STREAM_END) break;
+    // take_cases leaves fewer than 20 bytes, so no progress means no input.
+    if (rc == Z_BUF_ERROR) read_piece();
+  }
+  // Bytes announced beyond the stream's end would be read as the next answer.
+  if (left || z.avail_in) net_raise(11197);
+  if (have) net_raise(11197);
+  guard.z = nullptr;
+  if (inflateEnd(&z) != Z_OK) net_raise(11199);
+}
+
+void apply_element(element* received) {
+  element_tree_node* node = element_tree_find(received->id);
+  if (!node) {
+    if (!received->q) received->q = xstrdup("");
+    if (!received->a) received->a = xstrdup("");
+    element_insert_sorted(received);
+    ldb.element_count++;
+    element_tree_insert(received);
+    touch_db();
+    return;
+  }
+  element* e = node->e;
+  if (received->q) {
+    free(e->q);
+    e->q = received->q;
+  }
+  if (received->a) {
+    free(e->a);
+    e->a = received->a;
+  }
+  e->id = received->id;
+  e->tmtrpt = received->tmtrpt;
+  e->stmtrpt = received->stmtrpt;
+  e->ctgr = received->ctgr;
+  e->livl = received->livl;
+  e->rllivl = received->rllivl;
+  e->ivl = received->ivl;
+  e->rp = received->rp;
+  e->gr = received->gr;
+  e->sstick = received->sstick;
+  e->hstick = received->hstick;
+  free(received);
+  element_unlink(e);
+  element_insert_sorted(e);
+}
+
+void apply_change(pending_change* c) {
+  switch (c->type) {
+    case kChangeElement:
+      apply_element(static_cast<element*>(c->data));
+      break;
+    case kChangeQueueItem: {
+      queue_item* item = static_cast<queue_item*>(c->data);
+      if (!queue_item_add(item)) queue_item_free(item);
+      break;
+    }
+    case kChangeDeleteElement: {
+      element_tree_node* node = element_tree_find(c->id);
+      if (node)
+        node->deleted = 1;
+      else
+        log_error("netsync_deleteNormalItem(%ld): item not found.", static_cast<long>(c->id));
+      break;
+    }
+    case kChangeDeleteQueueItem: {
+      digest_key* key = static_cast<digest_key*>(c->data);
+      if (queue_digest* d = queue_digest_find(key->q_crc, key->a_crc, key->ctgr)) {
+        queue_item_delete(d->item);
+        d->item = nullptr;
+      }
+      free(key);
+      break;
+    }
+    case kChangeCategories:
+      categories_free();
+      ldb.categories = static_cast<category**>(c->data);
+      ldb.category_count = c->count;
+      ldb.category_capacity = c->count;
+      ldb.next_category_id = c->count;
+      ldb.categories_sorted = false;
+      break;
+    default:
+      log_error("default case in %s, pc->type=%d", "netsync", c->type);
+      net_raise(kErrUnknownChange);
+  }
+  c->data = nullptr;
+  c->type = 0;
+}
+
+void replace_user_cases() {
+  for (int i = ann.builtin_count; i < ann.total; i++) free(ann.cases[i]);
+  ann.total = ann.builtin_count;
+  int total = ann.builtin_count + static_cast<int>(received_cases.size());
+  if (total > ann.capacity) {
+    int capacity = total + kCaseArrayGrowth;
+    void* grown = realloc(ann.cases, sizeof(training_case*) * static_cast<size_t>(capacity));
+    if (!grown) {
+      log_error("FATAL ERROR: cannot allocate memory");
+      exit(1);
+    }
+    ann.cases = static_cast<training_case**>(grown);
+    ann.capacity = capacity;
+  }
+  for (size_t i = 0; i < received_cases.size(); i++) ann.cases[ann.builtin_count + i] = received_cases[i];
+  ann.total = total;
+  received_cases.clear();
+}
+
+void apply_download(const sync_server_state& st) {
+  ldb.time_of_start = st.time_of_start;
+  ldb.last_modified = static_cast<time_t>(st.last_modified - st.offset);
+  queue_index_invalidate();
+  while (changes_head) {
+    pending_change* c = changes_head;
+    changes_head = c->next;
+    if (!changes_head) changes_tail = nullptr;
+    apply_change(c);
+    free(c);
+  }
+  memcpy(ann.weights, received_weights, sizeof ann.weights);
+  replace_user_cases();
+  touch_db();
+  ldb.last_modified = static_cast<time_t>(st.last_modified - st.offset);
+  if (ldb.last_saved == ldb.last_modified) ldb.last_saved = ldb.last_modified - 1;
+}
+
+}  // namespace
+
+void sync_download(int socket, const sync_server_state& state) {
+  free_received();
+  queue_digests_sort();
+  receive_records(socket);
+  unsigned char w[kWeightBytes];
+  if (read_netdata(socket, w, kWeightBytes) != kWeightBytes) throw sync_failure{};
+  for (int i = 0; i < kAnnWeightCount; i++) {
+    uint32_t bits = get_u32(w + 4 * i);
+    memcpy(&received_weights[i], &bits, 4);
+  }
+  receive_cases(socket);
+  apply_download(state);
+}
+
+void sync_discard_download() { free_received(); }

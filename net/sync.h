@@ -1,0 +1,58 @@
+// The database synchronisation with the server (commands 14 and 18): digests,
+// checksums, the element-id tree, and the download and upload halves that
+// download.cpp and upload.cpp implement.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/store.h"
+#include "net/chunk_stream.h"
+
+uint32_t text_crc(const char* text);
+uint32_t element_sched_crc(const element* e);
+uint32_t categories_crc();
+
+// The element-id tree of one synchronisation.
+struct element_tree_node {
+  element* e;
+  uint8_t deleted;  // the server deletes the element; done when the tree is freed
+  element_tree_node* left;
+  element_tree_node* right;
+};
+void make_ids_unique();
+int element_tree_insert(element* e);
+element_tree_node* element_tree_find(uint32_t id);
+void element_tree_free(element_tree_node* tree);
+
+// The queue digests of one synchronisation, sorted for binary search.
+struct queue_digest {
+  uint32_t q_crc;
+  uint32_t a_crc;
+  uint16_t ctgr;
+  queue_item* item;  // null once this download has deleted it
+};
+void ccs_send_queue_digests(ccs* s);
+void queue_digests_sort();
+queue_digest* queue_digest_find(uint32_t q_crc, uint32_t a_crc, uint16_t ctgr);
+void sync_free_state();
+
+// Server state of the running synchronisation.
+struct sync_server_state {
+  uint32_t time_of_start;  // T
+  uint32_t last_modified;  // M
+  uint32_t offset;         // O
+};
+
+// Raised for a request or key that names no local item.
+constexpr int kErrUploadUnknownElement = 12719;
+constexpr int kErrUploadUnknownQueueItem = 12720;
+
+// A short read or a failed send inside the exchange: the failure path
+// without a log line.
+struct sync_failure {};
+
+// The halves of the record exchange; both raise net exceptions on failure.
+// The download receives everything first and applies it only after the last byte.
+void sync_download(int socket, const sync_server_state& state);
+void sync_discard_download();
+void sync_upload(int socket, int consent);

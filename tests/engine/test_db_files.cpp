@@ -1,0 +1,282 @@
+// elements.bin and elements.xml: the exact bytes written, both readers with
+// their clamps, warnings and failures, and the round trip of awkward texts.
+#include <string>
+#include <vector>
+
+#include "engine/db_fixture.h"
+
+using namespace dbtest;
+
+namespace {
+
+// The fixed texts at the top of elements.xml, kept apart from the writer's
+// copy so that a change to either one shows.
+const char kExpectedPreamble[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tellumo [\n\t<!ELEMENT tellumo (category?)>\n\t<!ELEMENT category (item?)>\n\t<!ELEMENT item (q, a)>\n\t<!ELEMENT q (#PCDATA)>\n\t<!ELEMENT a (#PCDATA)>\n\t<!ATTLIST tellumo core_version CDATA #IMPLIED\n\t\ttime_of_start CDATA #REQUIRED>\n\t<!ATTLIST category name CDATA #REQUIRED\n\t\tqbgclr CDATA #IMPLIED\n\t\tabgclr CDATA #IMPLIED\n\t\tqfntclr CDATA #IMPLIED\n\t\tafntclr CDATA #IMPLIED\n\t\tqfont CDATA #IMPLIED\n\t\tafont CDATA #IMPLIED\n\t\tqimg CDATA #IMPLIED\n\t\taimg CDATA #IMPLIED>\n\t<!ATTLIST item id ID #REQUIRED\n\t\ttmtrpt CDATA #REQUIRED\n\t\tstmtrpt CDATA #REQUIRED\n\t\tllivl CDATA #REQUIRED\n\t\trlivl CDATA #REQUIRED\n\t\tivl CDATA #REQUIRED\n\t\trp CDATA #REQUIRED\n\t\tgr CDATA #REQUIRED\n\t\tsstick IDREF #IMPLIED\n\t\thstick IDREF #IMPLIED>\n]>\n\n";
+const char kExpectedComment[] = "<!--\nTellumo saves both elements.bin (space and speed efficient format)\nand elements.xml (this file contains the same data in human-readable XML format)\nTellumo reads this file instead of elements.bin if either elements.bin is unavailable\nor this file was modified more recently than elements.bin\n\n" "LEGEND:\n time_of_start = first day of your Tellumo learning (in Unix time format)\n ITEM DATA:\n  id  = id number (in fact: time of creating item in Unix time format)\n  tmtrpt  = time to repeat\n  stmtrpt = time to repeat computed on not-ahead-of-scheduled-time review\n  livl= last interval computed by ANN (in days; 0-2048)\n  rllivl  = real last interval (in days; 0-2048)\n  ivl = interval (in days; 0-2048)\n  rp  = number of not-ahead-of-scheduled-time reviews (0-128)\n  gr  = grade (0-5; 0=the worst, 5=the best)\n  q   = question\n  a   = answer\n-->\n\n\n";
+
+class DbFiles : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    // Paths of the data directory without taking the lock.
+    snprintf(ldb.data_dir, sizeof ldb.data_dir, "%s", dir.c_str());
+    ldb.data_dir_len = int(dir.size());
+    ldb.time_of_start = 1600000000;
+    category_create_root();
+  }
+  std::string bin() const { return path("elements.bin"); }
+  std::string xml() const { return path("elements.xml"); }
+
+  static element* make(uint32_t id, uint16_t due, const char* q, const char* a, int ctgr = 0) {
+    element* e = add_element(q, a, ctgr, due);
+    e->id = id;
+    return e;
+  }
+  // Saves, empties the store, and loads the file back with loader.
+  void reload(int (*loader)(const char*), const std::string& file) {
+    ASSERT_EQ(save_elements(0), 0);
+    erase_memory_after_ll();
+    categories_free();
+    ASSERT_EQ(loader(file.c_str()), 0);
+  }
+  static std::string capture_load(int (*loader)(const char*), const std::string& file, int expected) {
+    testing::internal::CaptureStderr();
+    int r = loader(file.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, expected) << err;
+    return err;
+  }
+};
+
+TEST_F(DbFiles, EmptyDatabaseIsFortyBytesOfBinary) {
+  ASSERT_EQ(save_elements(0), 0);
+  std::string expected = bin_header(1600000000, 1) + bin_category(0, "root");
+  ASSERT_EQ(expected.size(), 40u);
+  EXPECT_EQ(read_file(bin()), expected);
+  EXPECT_FALSE(exists(path("elements.tmp")));
+}
+
+TEST_F(DbFiles, ElementAndCategoryRecordsAreLaidOutField_by_field) {
+  int sub = category_find_or_add(std::string(200, 'c').c_str(), 0);
+  category_at(sub)->qbgclr = 0x00332211;
+  category_at(sub)->afont = strdup("Sans,100");
+  element* e = make(0x01020304, 7, "Q", "Ans", sub);
+  e->stmtrpt = 6;
+  e->livl = 1;
+  e->rllivl = 2;
+  e->ivl = 3;
+  e->rp = 4;
+  e->gr = 5;
+  e->sstick = 0x0A0B0C0D;
+  e->hstick = 9;
+  ASSERT_EQ(save_elements(1), 0);
+  std::string name(127, 'c');
+  std::string expected = bin_header(1600000000, 2) + bin_category(0, "root") + u16(0) + text16(name) +
+                         u32(0x00332211) + u32(0) + u32(0) + u32(0) + text16("") + text16("") + text16("") +
+                         text16("Sans,100") + u16(7) + u16(6) + u16(sub) + u32(0x01020304) + text16("Q") +
+                         text16("Ans") + u16(1) + u16(2) + u16(3) + u16(4) + u16(5) + u32(0x0A0B0C0D) + u32(9);
+  EXPECT_EQ(read_file(bin()), expected);
+  EXPECT_EQ(strlen(category_at(sub)->name), 127u) << "the name is cut in memory too";
+  EXPECT_FALSE(exists(xml())) << "bin only";
+}
+
+TEST_F(DbFiles, XmlIsWrittenByteForByte) {
+  int sub = category_find_or_add("Words", 0);
+  category_at(sub)->qbgclr = 0x00CCBBAA;
+  category_at(sub)->qfont = strdup("Serif");
+  category_at(sub)->aimg = strdup("bg.png");
+  element* e = make(1234, 3, "plain > question", "<b>bold</b> & more", sub);
+  e->sstick = 55;
+  make(1300, 9, "in root", "answer", 0);
+  ASSERT_EQ(save_elements(0), 0);
+  std::string expected = std::string(kExpectedPreamble) + kExpectedComment +
+                         "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n\n"
+                         "<category name=\"root\">\n\n"
+                         "<category name=\"Words\" qbgclr=\"#aabbcc\" qfont=\"Serif\" aimg=\"bg.png\">\n\n"
+                         "<item id=\"1234\" tmtrpt=\"3\" stmtrpt=\"3\" livl=\"0\" rllivl=\"0\" ivl=\"" +
+                         std::to_string(e->ivl) +
+                         "\" rp=\"0\" gr=\"3\" sstick=\"55\">\n<q>plain > question</q>\n"
+                         "<a><![CDATA[<b>bold</b> & more]]></a>\n</item>\n\n"
+                         "</category>\n\n"
+                         "<item id=\"1300\" tmtrpt=\"9\" stmtrpt=\"9\" livl=\"0\" rllivl=\"0\" ivl=\"" +
+                         std::to_string(element_by_id(1300)->ivl) +
+                         "\" rp=\"0\" gr=\"3\">\n<q>in root</q>\n<a>answer</a>\n</item>\n\n"
+                         "</category>\n\n"
+                         "</tellumo>";
+  EXPECT_EQ(read_file(xml()), expected);
+}
+
+// Both readers give back what was saved, including texts that trip a line
+// scanner: CDATA end markers, links, tags, line breaks.
+TEST_F(DbFiles, BothFormsRoundTripAwkwardTexts) {
+  const char* texts[][2] = {
+      {"a <b>tag</b> and ]]> marker", "two ]]> ]]]]> markers & <u>x</u>"},
+      {"plain ]]> without tags", "<a href=\"http://x\">link</a> after"},
+      {"multi\nline\nquestion", "multi\nline <i>answer</i>\n"},
+      {"", ""},
+  };
+  int sub = category_find_or_add("child", category_find_or_add("top", -1));
+  category_at(sub)->afntclr = 0x00010203;
+  uint32_t id = 100;
+  for (auto& t : texts) {
+    make(id, uint16_t(id), t[0], t[1], sub);
+    ++id;
+  }
+  element_by_id(101)->hstick = 100;
+  for (auto loader : {load_bin, load_xml}) {
+    SCOPED_TRACE(loader == load_bin ? "bin" : "xml");
+    reload(loader, loader == load_bin ? bin() : xml());
+    ASSERT_EQ(element_count(), 4);
+    id = 100;
+    for (auto& t : texts) {
+      element* e = element_by_id(id++);
+      ASSERT_NE(e, nullptr);
+      EXPECT_STREQ(e->q, t[0]);
+      EXPECT_STREQ(e->a, t[1]);
+      EXPECT_STREQ(category_at(e->ctgr)->name, "child");
+      EXPECT_EQ(category_at(e->ctgr)->afntclr, loader == load_bin ? 0x00010203u : 0xFF010203u);
+    }
+    EXPECT_EQ(element_by_id(101)->hstick, 100u);
+    EXPECT_EQ(ldb.time_of_start, 1600000000u);
+  }
+}
+
+TEST_F(DbFiles, BinaryReaderClampsAndMergesDamagedValues) {
+  write_file(bin(), bin_header(5, 3) + bin_category(0, "dup") + bin_category(1, "dup") + bin_category(2, "dup", 7) +
+                        bin_element(1, 0, 1, "q1", "a1", 3000, 200) + bin_element(2, 2, 2, "q2", "a2") +
+                        bin_element(3, 9, 3, "q3", std::string(9000, 'z')));
+  std::string err = capture_load(load_bin, bin(), 0);
+  EXPECT_EQ(category_count(), 1) << "same-named roots become one category";
+  EXPECT_EQ(category_at(0)->qbgclr, 7u);
+  element* e = element_by_id(1);
+  EXPECT_EQ(e->ivl, 2047);
+  EXPECT_EQ(e->rp, 127);
+  EXPECT_EQ(element_by_id(2)->ctgr, 0);
+  EXPECT_EQ(element_by_id(3)->ctgr, 0);
+  EXPECT_EQ(strlen(element_by_id(3)->a), 8191u);
+  EXPECT_NE(err.find("WARNING: e->ivl out of scale (3000), correcting"), std::string::npos);
+  EXPECT_NE(err.find("Warning: 2 category/categories data was superflous in elements.bin"), std::string::npos);
+  EXPECT_NE(err.find("WARNING: e->ctgr=9, while there are only 3 categories."), std::string::npos);
+  EXPECT_TRUE(ldb.categories_sorted);
+}
+
+TEST_F(DbFiles, BinaryReaderRefusesOtherVersionsAndDamage) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"version 11", u16(11) + u32(5) + u16(0), "WARNING: Old format of binary file detected"},
+      {"cut record", bin_header(5, 1) + bin_category(0, "root") + bin_element(1, 0, 1, "q", "a").substr(0, 20),
+       "ERROR: a problem while reading binary file format was detected."},
+      {"name length 130", bin_header(5, 1) + u16(0) + u16(130) + std::string(130, 'n'),
+       "load_bin(): len(=130) > (MAX_CTGR_LEN + 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    erase_memory_after_ll();
+    write_file(bin(), c.bytes);
+    std::string err = capture_load(load_bin, bin(), 1);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(element_count(), 0);
+    EXPECT_EQ(ldb.time_of_start, uint32_t(kNow));
+  }
+  EXPECT_EQ(load_bin(path("missing").c_str()), 1);
+}
+
+std::string xml_file(const std::string& version, const std::string& body, bool closed = true) {
+  return "<?xml version=\"1.0\"?>\n<!--\ncomment <tellumo core_version=\"99\">\n-->\n<tellumo core_version=\"" +
+         version + "\" time_of_start=\"777\">\n" + body + (closed ? "</tellumo>" : "");
+}
+
+TEST_F(DbFiles, XmlReaderChecksTheCoreVersion) {
+  std::string body = "<category name=\"c\">\n<item id=\"5\" tmtrpt=\"2\">\n<q>q</q>\n<a>a</a>\n</item>\n</category>\n";
+  for (const char* version : {"11", "12"}) {
+    write_file(xml(), xml_file(version, body));
+    EXPECT_EQ(load_xml(xml().c_str()), 0) << version;
+    EXPECT_EQ(element_count(), 1);
+    EXPECT_EQ(ldb.time_of_start, 777u);
+  }
+  write_file(xml(), xml_file("13", body));
+  std::string err = capture_load(load_xml, xml(), 1);
+  EXPECT_NE(err.find("ERROR: your 'Tellumo core version'=12, while elements.xml file I'm just reading was saved "
+                     "using 13 version."),
+            std::string::npos);
+  write_file(xml(), "<tellumo core_version=\"12\">\n");
+  err = capture_load(load_xml, xml(), 1);
+  EXPECT_NE(err.find("ERROR: problem while reading"), std::string::npos);
+}
+
+TEST_F(DbFiles, XmlReaderKeepsTheWriterDialectQuirks) {
+  std::string long_body;
+  for (int i = 0; i < 90; ++i) long_body += std::string(99, 'x') + "\n";  // 9000 bytes over many lines
+  std::string body =
+      "<category name=\"outer\" abgclr=\"#0a0b0c\">\n<category name=\"inner\">\n"
+      "<item id=\"1\" tmtrpt=\"4\" stmtrpt=\"4\"\n livl=\"1\" rllivl=\"2\" ivl=\"3\" rp=\"300\" gr=\"4\">\n"
+      "<q>a question that says rp=\"9\" sstick=\"8\"</q>\n<a>see <a href=\"u\">here</a> now</a>\n</item>\n"
+      "</category>\n</category>\n</category>\n"
+      "<item id=\"2\" tmtrpt=\"1\">\n<q><![CDATA[<b>x</b>]]></q>\n<a>" + long_body + "</a>\n</item>\n";
+  write_file(xml(), xml_file("12", body, false));
+  std::string err = capture_load(load_xml, xml(), 0);
+  element* e = element_by_id(1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->livl, 1);
+  EXPECT_EQ(e->rllivl, 2);
+  EXPECT_EQ(e->ivl, 3);
+  EXPECT_EQ(e->rp, 127);
+  EXPECT_EQ(e->sstick, 0u) << "attributes come from the item tag only";
+  EXPECT_STREQ(e->a, "see <a href=\"u\">here</a> now");
+  EXPECT_STREQ(category_at(e->ctgr)->name, "inner");
+  EXPECT_EQ(category_at(category_at(e->ctgr)->parent)->abgclr, 0xFF0c0b0au);
+  element* second = element_by_id(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->ctgr, 0) << "outside every category";
+  EXPECT_STREQ(second->q, "<b>x</b>");
+  EXPECT_EQ(strlen(second->a), 8191u);
+  EXPECT_EQ(element_next(nullptr), second) << "sorted by due day";
+  EXPECT_NE(err.find("WARNING: excessive </category> tag detected."), std::string::npos);
+  EXPECT_NE(err.find("WARNING: Too long question (or answer) in the XML file"), std::string::npos);
+  EXPECT_NE(err.find("WARNING: </tellumo> tag in elements.xml file not found"), std::string::npos);
+}
+
+TEST_F(DbFiles, XmlReaderFailsOnBrokenItemsAndLeavesNothing) {
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"<item id=\"1\">\n<a>a</a>\n</item>\n", "(missing question)"},
+      {"<item id=\"1\">\n<q>q</q>\n</item>\n", "(missing answer)"},
+      {"<item id=\"1\">\n<q>never closed\n", "ERROR: an error in extract_cdata()."},
+  };
+  for (const Case& c : cases) {
+    write_file(xml(), xml_file("12", std::string("<category name=\"c\">\n<item id=\"9\">\n<q>q</q>\n<a>a</a>\n</item>\n") + c.body));
+    std::string err = capture_load(load_xml, xml(), 1);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(element_count(), 0);
+    EXPECT_EQ(category_count(), 0);
+  }
+}
+
+TEST(XmlScanners, SmallHelpers) {
+  EXPECT_EQ(parse_color("#ff8001"), 0xFF0180FFu);
+  EXPECT_EQ(parse_color("#f"), 0xFF00000Fu);
+  EXPECT_STREQ(color_to_hex(0x00563412), "#123456");
+  EXPECT_EQ(read_a_number("=\"42\" x"), 42ul);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_a_number("none"), 0ul);
+  EXPECT_EQ(read_a_number(nullptr), 0ul);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("WARNING: read_a_number(): cannot find any digit in string!"), std::string::npos);
+  EXPECT_NE(err.find("WARNING: read_a_number(): got NULL"), std::string::npos);
+  const char* line = "  <q>text";
+  EXPECT_EQ(find_tag_first(line, "<q>"), line + 2);
+  EXPECT_EQ(find_tag_first("<b><q>", "<q>"), nullptr);
+  const char* answer = "<a href=\"x\">l</a> tail</a>";
+  EXPECT_EQ(find_answer_end(answer), answer + 22);
+  char* inner = tag_content_dup("x<exec>ls</exec>", "<exec>", "</exec>");
+  EXPECT_STREQ(inner, "ls");
+  free(inner);
+  EXPECT_EQ(tag_content_dup("x<exec>ls", "<exec>", "</exec>"), nullptr);
+}
+
+}  // namespace

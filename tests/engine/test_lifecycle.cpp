@@ -1,0 +1,271 @@
+// Opening and closing a database: the lock, the choice of file, saving only
+// when changed, failed writes, the log and fatal signals.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <string>
+
+#include "engine/db_fixture.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Lifecycle : public DbTest {
+ protected:
+  void write_lock(int pid) {
+    uint32_t p = uint32_t(pid);
+    write_file(path("lockfile"), u32(p));
+  }
+  // A database of one element whose question tells which file it came from.
+  void write_both_files(time_t bin_time, time_t xml_time) {
+    write_file(path("elements.bin"), bin_header(1600000000, 1) + bin_category(0, "root") +
+                                         bin_element(1, 0, 1, "from bin", "a"));
+    write_file(path("elements.xml"),
+               "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n<category name=\"root\">\n"
+               "<item id=\"1\" tmtrpt=\"1\">\n<q>from xml</q>\n<a>a</a>\n</item>\n</category>\n</tellumo>");
+    set_mtime(path("elements.bin"), bin_time);
+    set_mtime(path("elements.xml"), xml_time);
+  }
+  static std::string loaded_question() {
+    element* e = element_next(nullptr);
+    return e ? e->q : "";
+  }
+};
+
+TEST_F(Lifecycle, NewDatabaseTakesTheLockAndWritesNothingUntilChanged) {
+  open_db(kInitNewDatabase);
+  EXPECT_EQ(lockfile_pid(), getpid());
+  EXPECT_EQ(read_file(path("lockfile")).size(), 4u);
+  ASSERT_EQ(category_count(), 1);
+  EXPECT_STREQ(category_at(0)->name, "root");
+  EXPECT_EQ(ldb.time_of_start, uint32_t(kNow));
+  EXPECT_EQ(qv_deinit(0), 0);
+  EXPECT_FALSE(exists(path("elements.bin")));
+  EXPECT_FALSE(exists(path("elements.xml")));
+  EXPECT_FALSE(exists(path("lockfile")));
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qv_deinit(0), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("WARNING: called qv_deinit(0) on unitialized database!"),
+            std::string::npos);
+}
+
+TEST_F(Lifecycle, ChangesAreSavedOnCloseAndReadBack) {
+  open_db(kInitNewDatabase);
+  element_new(3, "q", "a", 0);
+  queue_item_new("queued", "x", 0);
+  ASSERT_EQ(qv_deinit(0), 0);
+  EXPECT_TRUE(exists(path("elements.bin")));
+  EXPECT_TRUE(exists(path("elements.xml")));
+  EXPECT_TRUE(exists(path("queue.txt")));
+  open_db(0);
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_EQ(queue_count(), 1);
+  EXPECT_EQ(ldb.last_modified, file_mtime("elements.bin"));
+  EXPECT_EQ(ldb.last_saved, ldb.last_modified);
+  EXPECT_EQ(qv_deinit(0), 0);
+}
+
+// A change made in the same second as a save must not look saved.
+TEST_F(Lifecycle, AChangeInTheSecondOfASaveIsStillSaved) {
+  open_db(kInitNewDatabase);
+  element_new(3, "first", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  element_new(3, "second", "a", 0);
+  ASSERT_EQ(ldb.last_saved, ldb.last_modified);
+  ASSERT_EQ(qv_deinit(0), 0);
+  open_db(0);
+  EXPECT_EQ(element_count(), 2);
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, ModificationTimesPickTheFile) {
+  time_t t = 1650000000;
+  struct Case {
+    time_t xml_offset;
+    const char* loaded;
+  } cases[] = {{5, "from bin"}, {8, "from bin"}, {9, "from xml"}, {-100, "from bin"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml_offset);
+    write_both_files(t, t + c.xml_offset);
+    open_db(0);
+    EXPECT_EQ(loaded_question(), c.loaded);
+    EXPECT_EQ(ldb.last_modified, c.xml_offset > 8 ? t + c.xml_offset : t);
+    ASSERT_EQ(qv_deinit(0), 0);
+  }
+  remove(path("elements.bin").c_str());
+  open_db(kInitXmlOnly);
+  EXPECT_EQ(loaded_question(), "from xml");
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, ADamagedBinaryFileFallsBackToXml) {
+  write_both_files(1650000000, 1650000000);
+  // A category name length of 130 marks the file as damaged.
+  write_file(path("elements.bin"), bin_header(5, 1) + u16(0) + u16(130) + std::string(130, 'n'));
+  testing::internal::CaptureStderr();
+  open_db(0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded_question(), "from xml");
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, AnUnreadableDatabaseEndsTheProcess) {
+  write_file(path("elements.bin"), "garbage");
+  EXPECT_EXIT(qv_init(dir.c_str()), testing::ExitedWithCode(1), "FATAL ERROR: cannot read elements.bin nor elements.xml");
+}
+
+TEST_F(Lifecycle, DataDirectoryLengthLimit) {
+  std::string base = "/tmp/";
+  std::string fits = base + std::string(254 - base.size(), 'd') + "/";
+  ASSERT_EQ(fits.size(), 255u);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qv_init(fits.c_str()), kInitNotAccessible) << "accepted, but it does not exist";
+  testing::internal::GetCapturedStderr();
+  std::string too_long = base + std::string(255 - base.size(), 'd');
+  EXPECT_EXIT(qv_init(too_long.c_str()), testing::ExitedWithCode(1),
+              "FATAL ERROR: set_data_dir\\(\\): path_to_data_dir too long");
+}
+
+TEST_F(Lifecycle, LockOfADeadProcessIsTakenOver) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  write_lock(child);
+  open_db(kInitNewDatabase);
+  EXPECT_EQ(lockfile_pid(), getpid());
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, LockOfALiveInstanceIsRefused) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sleep", "tellumo", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  // Wait until the child runs under its new command line.
+  std::string cmdline_path = "/proc/" + std::to_string(child) + "/cmdline";
+  for (int i = 0; i < 500 && read_file(cmdline_path).rfind("tellumo", 0) != 0; ++i) usleep(10000);
+  write_lock(child);
+  testing::internal::CaptureStderr();
+  int result = qv_init(dir.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, kInitLocked);
+  EXPECT_NE(err.find("ERROR: Seems a copy of Tellumo is already running"), std::string::npos);
+  EXPECT_EQ(lockfile_pid(), child) << "the lock is left alone";
+  EXPECT_FALSE(ldb.initialised);
+}
+
+TEST_F(Lifecycle, LockOfAnUnrelatedLiveProcessIsTakenOver) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string cmdline_path = "/proc/" + std::to_string(child) + "/cmdline";
+  for (int i = 0; i < 500 && read_file(cmdline_path).rfind("sleep", 0) != 0; ++i) usleep(10000);
+  write_lock(child);
+  int result = qv_init(dir.c_str());
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, kInitNewDatabase);
+  qv_deinit(0);
+}
+
+// A write that fails part-way (here: the file size limit stands in for a
+// full disk) keeps the old files and keeps the database open.
+TEST_F(Lifecycle, AFailedSaveKeepsTheOldFileAndTheDatabaseOpen) {
+  open_db(kInitNewDatabase);
+  element_new(3, "kept", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  std::string old_bin = read_file(path("elements.bin"));
+  std::string old_xml = read_file(path("elements.xml"));
+
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {64 * 1024, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string big(8000, 'b');
+  for (int i = 0; i < 20; ++i) element_new(3, big.c_str(), std::to_string(i).c_str(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_elements(0), 0);
+  EXPECT_EQ(qv_deinit(0), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(path("elements.bin")), old_bin);
+  EXPECT_EQ(read_file(path("elements.xml")), old_xml);
+  EXPECT_FALSE(exists(path("elements.tmp")));
+  EXPECT_TRUE(ldb.initialised);
+  EXPECT_EQ(element_count(), 21);
+  EXPECT_EQ(lockfile_pid(), getpid());
+
+  struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  EXPECT_EQ(qv_deinit(0), 0);
+  open_db(0);
+  EXPECT_EQ(element_count(), 21);
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
+  testing::internal::CaptureStderr();
+  log_error("hello %d\n", 5);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "2023-11-14 22:13:20 1.5.3 hello 5\n");
+
+  open_db(kInitNewDatabase);
+  testing::internal::CaptureStderr();
+  log_error("INFO: open %s\n", "now");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "INFO: open now\n");
+  EXPECT_EQ(read_file(path("error.log")), "2023-11-14 22:13:20 1.5.3 INFO: open now\n");
+  qv_deinit(0);
+}
+
+TEST_F(Lifecycle, FatalSignalsLogAndExitWithOne) {
+  EXPECT_EXIT(
+      {
+        qv_init(dir.c_str());
+        raise(SIGFPE);
+      },
+      testing::ExitedWithCode(1), "FATAL ERROR: Telumo received signal 8 and exits now without saving anything.");
+  std::string log = read_file(path("error.log"));
+  EXPECT_TRUE(std::regex_search(log, std::regex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} 1\\.5\\.3 "
+                                                "FATAL ERROR: Telumo received signal 8 and exits now")))
+      << log;
+  EXPECT_TRUE(exists(path("lockfile"))) << "the lock stays for the next open to take over";
+}
+
+TEST(Paths, HelpersBuildAndSplitPaths) {
+  snprintf(ldb.data_dir, sizeof ldb.data_dir, "/data/dir/");
+  ldb.data_dir_len = 10;
+  const char* a = data_path("a");
+  const char* b = data_path("b");
+  const char* c = data_path("c");
+  EXPECT_STREQ(a, "/data/dir/a");
+  EXPECT_STREQ(b, "/data/dir/b");
+  EXPECT_STREQ(c, "/data/dir/c");
+  char* owned = data_path_alloc("x.txt");
+  EXPECT_STREQ(owned, "/data/dir/x.txt");
+  free(owned);
+
+  char* dir = getPathFromFname("/p/q/file.png");
+  EXPECT_STREQ(dir, "/p/q/");
+  free(dir);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(getPathFromFname("file.png"), nullptr);
+  EXPECT_EQ(constructAbsPath("noslash", "x"), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("getPathFromFname(file.png), cannot find /."), std::string::npos);
+  EXPECT_NE(err.find("Error: constructAbsPath(): prefix(noslash) doesn't end with path-separator(/)"),
+            std::string::npos);
+  char* abs = constructAbsPath("C:\\media\\", "img\\a.png");
+  EXPECT_STREQ(abs, "C:/media/img/a.png");
+  free(abs);
+  EXPECT_EQ(make_parent_dirs("nofolder"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// merge_db: day offsets both ways, same-named categories, training cases in
+// memory and on disk, the queue, media files and the failure codes.
+#include "formats_fixture.h"
+
+#include <cstring>
+
+#include "engine/merge.h"
+#include "engine/scheduler.h"
+
+using namespace formats_test;
+
+namespace {
+
+constexpr uint32_t kDay = 86400;
+constexpr uint32_t kOurStart = kNow - 30 * kDay;
+
+std::string current_xml(uint32_t start, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--\ncomment <tellumo\n-->\n"
+         "<tellumo core_version=\"12\" time_of_start=\"" + std::to_string(start) + "\">\n\n" + body +
+         "</tellumo>";
+}
+
+const char* const kWordsBody =
+    "<category name=\"Words\" qbgclr=\"#ff0000\" qimg=\"bg.png\">\n\n"
+    "<item id=\"1600000000\" tmtrpt=\"5\" stmtrpt=\"4\" livl=\"1\" rllivl=\"1\" ivl=\"3\" rp=\"2\" "
+    "gr=\"4\" hstick=\"1600000001\">\n<q>dom</q>\n<a><img>pics/house.png</img></a>\n</item>\n\n"
+    "</category>\n\n";
+
+class Merge : public DbTest {
+ protected:
+  std::string other;
+  int words = -1;
+
+  void SetUp() override {
+    DbTest::SetUp();
+    ldb.time_of_start = kOurStart;
+    words = category_find_or_add("Words", -1);
+    element* e = element_new(4, "ours", "ours", words);
+    e->tmtrpt = 20;
+    e->stmtrpt = 19;
+    other = root + "other/";
+    mkdir(other.c_str(), 0755);
+  }
+
+  const element* find(const char* q) {
+    for (const element* e = ldb.elements; e; e = e->next)
+      if (!strcmp(e->q, q)) return e;
+    return nullptr;
+  }
+};
+
+TEST_F(Merge, LaterDatabaseIsShiftedIntoOurDaysAndJoinsTheSameNamedCategory) {
+  write_file(other + "elements.xml", current_xml(kOurStart + 10 * kDay, kWordsBody));
+  mkdir((other + "pics").c_str(), 0755);
+  write_file(other + "pics/house.png", "house");
+  write_file(other + "queue.txt", "<q>queued</q>\n<a>item</a>\n");
+  int categories = ldb.category_count;
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  const element* dom = find("dom");
+  ASSERT_NE(nullptr, dom);
+  EXPECT_EQ(15, dom->tmtrpt);
+  EXPECT_EQ(14, dom->stmtrpt);
+  EXPECT_EQ(words, dom->ctgr);
+  EXPECT_EQ(1600000000u, dom->id);
+  EXPECT_EQ(1600000001u, dom->hstick);
+  EXPECT_EQ(categories, ldb.category_count);
+  EXPECT_EQ(0xFF0000FFu, ldb.categories[words]->qbgclr);
+  EXPECT_STREQ("bg.png", ldb.categories[words]->qimg);
+  EXPECT_EQ(20, find("ours")->tmtrpt);
+  EXPECT_EQ(kOurStart, ldb.time_of_start);
+  EXPECT_EQ("house", read_file(db + "pics/house.png"));
+  ASSERT_EQ(1, queue_length());
+  EXPECT_STREQ("queued", ldb.queue->q);
+}
+
+TEST_F(Merge, EarlierDatabaseMovesOurStartBack) {
+  write_file(other + "elements.xml", current_xml(kOurStart - 10 * kDay, kWordsBody));
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  EXPECT_EQ(kOurStart - 10 * kDay, ldb.time_of_start);
+  EXPECT_EQ(30, find("ours")->tmtrpt);
+  EXPECT_EQ(29, find("ours")->stmtrpt);
+  EXPECT_EQ(5, find("dom")->tmtrpt);
+}
+
+TEST_F(Merge, TrainingCasesJoinTheCasesInMemoryAndSurviveClosing) {
+  qv_nn_init();
+  int before = ann.total;
+  std::string cases(40, '\0');
+  float one = 1.0f;
+  memcpy(&cases[16], &one, 4);
+  memcpy(&cases[36], &one, 4);
+  write_file(other + "user_cases.bin", cases);
+  write_file(other + "elements.xml", current_xml(kOurStart, ""));
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  EXPECT_EQ(before + 2, ann.total);
+  EXPECT_EQ(1.0f, ann.cases[ann.total - 1]->target);
+  EXPECT_EQ(40u, read_file(db + "user_cases.bin").size());
+  touch_db();
+  reopen();
+  EXPECT_EQ(40u, read_file(db + "user_cases.bin").size());
+}
+
+TEST_F(Merge, FailureCodes) {
+  EXPECT_EQ(kMergeCannotRead, merge_db((root + "missing/").c_str()));
+  write_file(other + "elements.xml", "<tellumo core_version=\"13\" time_of_start=\"1\">\n");
+  EXPECT_EQ(kMergeCannotRead, merge_db(other.c_str()));
+  write_file(other + "elements.xml", "<tellumo core_version=\"12\"\n");
+  EXPECT_EQ(kMergeCannotRead, merge_db(other.c_str()));
+  write_file(other + "elements.xml",
+             current_xml(kOurStart, "<item id=\"5\" tmtrpt=\"1\">\n<q>first</q>\n<a>ok</a>\n</item>\n"
+                                    "<item id=\"6\" tmtrpt=\"1\">\n<q><![CDATA[never closed\n"));
+  EXPECT_EQ(kMergeBadQuestion, merge_db(other.c_str()));
+  EXPECT_NE(nullptr, find("first"));
+  write_file(other + "elements.xml",
+             current_xml(kOurStart, "<item id=\"7\" tmtrpt=\"1\">\n<q>q</q>\n<a><![CDATA[open\n"));
+  EXPECT_EQ(kMergeBadAnswer, merge_db(other.c_str()));
+}
+
+TEST_F(Merge, OldDialectDatabaseMergesWithItsCategoryNames) {
+  write_file(other + "elements.xml",
+             "<!-- an old file -->\n<tellumo core_version=\"10\" time_of_start=\"" +
+                 std::to_string(kOurStart + 2 * kDay) +
+                 "\">\n<category name=\"Words\" bgcolor=\"255\">\n"
+                 "<!--\n<item id=\"1\">\n-->\n"
+                 "<item id=\"1500000000\" tm_t_rpt=\"7\" stm_t_rpt=\"6\" ctgr=\"Words\" l_ivl=\"2\" "
+                 "rl_l_ivl=\"2\" ivl=\"4\" rp=\"200\" gr=\"3\">\n<Q>old q</Q>\n<A>old a</A>\n</item>\n"
+                 "<item id=\"1500000001\" tm_t_rpt=\"1\" ctgr=\"\">\n<Q>no category</Q>\n<A>a</A>\n</item>\n"
+                 "</tellumo>\n");
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  const element* e = find("old q");
+  ASSERT_NE(nullptr, e);
+  EXPECT_EQ(words, e->ctgr);
+  EXPECT_EQ(5, e->tmtrpt);
+  EXPECT_EQ(127, e->rp);
+  EXPECT_EQ(4, e->ivl);
+  EXPECT_EQ(255u, ldb.categories[words]->qbgclr);
+  EXPECT_EQ(0, find("no category")->ctgr);
+  EXPECT_EQ(3, ldb.element_count);
+
+  write_file(other + "elements.xml", "<tellumo core_version=\"9\">\n");
+  EXPECT_EQ(kMergeOldHeaderCut, merge_db(other.c_str()));
+  write_file(other + "elements.xml", "<tellumo core_version=\"10\">\n<x core_version=\"13\">\n");
+  EXPECT_EQ(kMergeOldTooNew, merge_db(other.c_str()));
+}
+
+}  // namespace

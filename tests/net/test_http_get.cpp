@@ -1,0 +1,259 @@
+// The HTTP/1.0 download against a small loopback HTTP server that answers
+// each request path with a scripted response.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "net/http_get.h"
+#include "net/session.h"
+
+namespace {
+
+struct scripted_response {
+  std::string bytes;
+  bool reset = false;  // abort with a reset instead of a close
+};
+
+class http_server {
+ public:
+  http_server() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 8);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~http_server() {
+    stopping_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  void on(const std::string& path, scripted_response r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    responses_[path] = r;
+  }
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void serve() {
+    while (!stopping_) {
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string request;
+      char ch;
+      while (request.find("\r\n\r\n") == std::string::npos && read(c, &ch, 1) == 1) request += ch;
+      scripted_response r;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        std::string path = request.substr(4, request.find(' ', 4) - 4);
+        r = responses_.count(path) ? responses_[path] : scripted_response{"HTTP/1.0 404 Not Found\r\n\r\nno", false};
+      }
+      size_t sent = 0;
+      while (sent < r.bytes.size()) {
+        ssize_t n = write(c, r.bytes.data() + sent, r.bytes.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+      }
+      if (r.reset) {
+        usleep(50000);  // let the bytes arrive before the reset
+        linger l = {1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+      }
+      close(c);
+    }
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::map<std::string, scripted_response> responses_;
+  std::vector<std::string> requests_;
+};
+
+std::string body_of(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++) s += static_cast<char>('a' + i % 26);
+  return s;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+int files_in(const std::string& dir) {
+  std::string cmd = "ls -A " + dir + " | wc -l";
+  FILE* p = popen(cmd.c_str(), "r");
+  int n = 0;
+  if (p && fscanf(p, "%d", &n) != 1) n = -1;
+  if (p) pclose(p);
+  return n;
+}
+
+class HttpGet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tellumo-http-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    setenv("HOME", dir_.c_str(), 1);
+    http_port = server_.port();
+    net_test_limits.stall_ms = 2000;
+    net_session.cancel = 0;
+  }
+  void TearDown() override {
+    net_reset_limits();
+    std::string cmd = "rm -rf " + dir_;
+    if (system(cmd.c_str())) {}
+  }
+  std::string url(const std::string& path) { return "http://127.0.0.1" + path; }
+  std::string target() { return dir_ + "/picture.png"; }
+  std::string dir_;
+  http_server server_;
+};
+
+TEST_F(HttpGet, AddressesThatAreNotPlainHttpFailBeforeAnyTraffic) {
+  EXPECT_EQ(kHttpNotHttp, http_get_file("https://127.0.0.1/a.png", target().c_str()));
+  EXPECT_EQ(kHttpNotHttp, http_get_file("", target().c_str()));
+  EXPECT_EQ(kHttpNoPath, http_get_file("http://127.0.0.1", target().c_str()));
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(HttpGet, KnownLengthBodyIsWrittenExactlyAndTheRequestIsHttp10) {
+  std::string body = body_of(1000);
+  server_.on("/a.png", {"HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000\r\n"
+                        "X-After: 1\r\n\r\n" + body + "trailing bytes not part of the body", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/a.png").c_str(), target().c_str()));
+  EXPECT_EQ(body, read_file(target()));
+  ASSERT_EQ(1u, server_.requests().size());
+  EXPECT_EQ("GET /a.png HTTP/1.0\r\nHost:127.0.0.1\r\nConnection:close\r\n\r\n",
+            server_.requests()[0]);
+  EXPECT_EQ(1, files_in(dir_));  // no temporary file left behind
+}
+
+TEST_F(HttpGet, ZeroLengthAndUnknownLengthBodies) {
+  server_.on("/empty", {"HTTP/1.0 200 OK\r\ncontent-length: 0\r\n\r\n", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/empty").c_str(), target().c_str()));
+  EXPECT_TRUE(exists(target()));
+  EXPECT_EQ("", read_file(target()));
+
+  // Without a length everything up to the close counts, the short last block too.
+  std::string body = body_of(1300);
+  server_.on("/open", {"HTTP/1.0 200 OK\r\n\r\n" + body, false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/open").c_str(), target().c_str()));
+  EXPECT_EQ(body, read_file(target()));
+}
+
+TEST_F(HttpGet, TwoRedirectsAreFollowedAndAThirdIsRefused) {
+  server_.on("/r1", {"HTTP/1.0 302 Found\r\nLocation: \t" + url("/r2") + "\r\n\r\n", false});
+  server_.on("/r2", {"HTTP/1.0 301 Moved\r\nLOCATION:" + url("/r3") + "\r\n\r\n", false});
+  server_.on("/r3", {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/r1").c_str(), target().c_str()));
+  EXPECT_EQ("hello", read_file(target()));
+  EXPECT_EQ(3u, server_.requests().size());
+
+  unlink(target().c_str());
+  server_.on("/r3", {"HTTP/1.0 302 Found\r\nLocation: " + url("/r4") + "\r\n\r\nmoved", false});
+  server_.on("/r4", {"HTTP/1.0 200 OK\r\n\r\nnever asked for", false});
+  EXPECT_EQ(kHttpTooManyRedirects, http_get_file(url("/r1").c_str(), target().c_str()));
+  EXPECT_EQ(6u, server_.requests().size());
+  EXPECT_FALSE(exists(target()));
+}
+
+TEST_F(HttpGet, LocationAfterTheLengthIsNotFollowed) {
+  server_.on("/x", {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\nLocation: " + url("/y") +
+                        "\r\n\r\nabc", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/x").c_str(), target().c_str()));
+  EXPECT_EQ("abc", read_file(target()));
+  EXPECT_EQ(1u, server_.requests().size());
+}
+
+TEST_F(HttpGet, ErrorStatusFailsAndKeepsTheOldFile) {
+  std::ofstream(target()) << "old picture";
+  EXPECT_EQ(kHttpBadStatus, http_get_file(url("/missing").c_str(), target().c_str()));
+  EXPECT_EQ("old picture", read_file(target()));
+  EXPECT_EQ(1, files_in(dir_));
+}
+
+TEST_F(HttpGet, BodyCutShortFailsAndLeavesNoFile) {
+  server_.on("/short", {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + body_of(600), false});
+  EXPECT_EQ(kHttpBodyFailed, http_get_file(url("/short").c_str(), target().c_str()));
+  EXPECT_FALSE(exists(target()));
+
+  std::ofstream(target()) << "old picture";
+  server_.on("/reset", {"HTTP/1.0 200 OK\r\n\r\n" + body_of(700), true});
+  EXPECT_EQ(kHttpBodyBroken, http_get_file(url("/reset").c_str(), target().c_str()));
+  EXPECT_EQ("old picture", read_file(target()));
+  EXPECT_EQ(1, files_in(dir_));
+}
+
+TEST_F(HttpGet, HeaderCutShortFails) {
+  server_.on("/cut", {"HTTP/1.0 200 OK\r\nContent-Ty", false});
+  EXPECT_EQ(kHttpHeaderFailed, http_get_file(url("/cut").c_str(), target().c_str()));
+  server_.on("/cut2", {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\nServer: x", false});
+  EXPECT_EQ(kHttpHeaderRestFailed, http_get_file(url("/cut2").c_str(), target().c_str()));
+  EXPECT_FALSE(exists(target()));
+}
+
+TEST_F(HttpGet, StaleCancelDoesNotCancelTheNextDownload) {
+  server_.on("/a", {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", false});
+  net_cancel();
+  ASSERT_EQ(kHttpDone, http_get_file(url("/a").c_str(), target().c_str()));
+  EXPECT_EQ("ok", read_file(target()));
+}
+
+TEST_F(HttpGet, RefusedConnection) {
+  http_port = 1;  // nothing listens there
+  EXPECT_EQ(kHttpNoConnection, http_get_file(url("/a").c_str(), target().c_str()));
+}
+
+TEST(HttpReadline, LongLineKeepsItsFirst509CharactersAndItsEnd) {
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  std::string line(600, 'X');
+  line += "\r\nNext\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(line.size()), write(pair[1], line.data(), line.size()));
+  char buffer[kHttpLineBytes];
+  ASSERT_NE(nullptr, http_readline_lowercase(pair[0], buffer));
+  EXPECT_EQ(std::string(509, 'x') + "\n", buffer);
+  ASSERT_NE(nullptr, http_readline_lowercase(pair[0], buffer));
+  EXPECT_STREQ("next\n", buffer);
+  close(pair[1]);
+  EXPECT_EQ(nullptr, http_readline_lowercase(pair[0], buffer));
+  close(pair[0]);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The GUI test harness (see gui_harness.h).
+#include "support/gui_harness.h"
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/media.h"
+#include "engine/selection.h"
+
+extern char** environ;
+
+namespace harness {
+
+namespace {
+
+FXApp* the_app = nullptr;
+
+FXlong now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs a program with its arguments and waits for it; true on exit status 0.
+bool run_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool write_file(const std::string& path, const std::string& content) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return false;
+  fputs(content.c_str(), f);
+  return fclose(f) == 0;
+}
+
+}  // namespace
+
+bool display_available() {
+  static int cached = -1;
+  if (cached >= 0) return cached == 1;
+  const char* display = getenv("DISPLAY");
+  cached = 0;
+  if (!display || !*display) return false;
+  // libX11 comes with the toolkit; ask it directly so that a missing server
+  // skips the test instead of ending the process.
+  using open_fn = void* (*)(const char*);
+  using close_fn = int (*)(void*);
+  auto open_display = (open_fn)dlsym(RTLD_DEFAULT, "XOpenDisplay");
+  auto close_display = (close_fn)dlsym(RTLD_DEFAULT, "XCloseDisplay");
+  if (!open_display || !close_display) return false;
+  void* d = open_display(display);
+  if (!d) return false;
+  close_display(d);
+  cached = 1;
+  return true;
+}
+
+std::string make_temp_dir(const char* tag) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tellumo-" + tag + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return std::string();
+  return std::string(buf.data());
+}
+
+// ---------------------------------------------------------------------------
+// Session
+
+guiSession::guiSession(FXApp* app) : main(nullptr) {
+  homeDir = make_temp_dir("home");
+  setenv("HOME", homeDir.c_str(), 1);
+  if (!the_app) {
+    static int argc = 1;
+    static char arg0[] = "tellumo-test";
+    static char* argv[] = {arg0, nullptr};
+    const bool own = app == nullptr;
+    the_app = own ? new FXApp("Tellumo", "Tellumo") : app;
+    the_app->init(argc, argv);
+    // The store starts empty: nothing of a system-wide registry leaks in.
+    if (own) the_app->reg().clear();
+    the_app->create();
+  }
+  main = new FXMainWindow(the_app, "Tellumo test", nullptr, nullptr, DECOR_ALL, 0, 0, 480, 360);
+}
+
+guiSession::~guiSession() {
+  delete main;
+  restore_clock();
+}
+
+FXApp* guiSession::app() const { return the_app; }
+
+void guiSession::show() {
+  main->create();
+  main->show(PLACEMENT_SCREEN);
+  pump(50);
+}
+
+// ---------------------------------------------------------------------------
+// Pump
+
+namespace {
+
+class pumpTimer : public FXObject {
+  FXDECLARE(pumpTimer)
+public:
+  FXuint done = 0;
+  long onTimeout(FXObject*, FXSelector, void*) {
+    done = 1;
+    return 1;
+  }
+  enum { ID_DONE = 1 };
+};
+
+FXDEFMAP(pumpTimer) pumpTimerMap[] = {FXMAPFUNC(SEL_TIMEOUT, pumpTimer::ID_DONE, pumpTimer::onTimeout)};
+FXIMPLEMENT(pumpTimer, FXObject, pumpTimerMap, ARRAYNUMBER(pumpTimerMap))
+
+}  // namespace
+
+void pump(int milliseconds) {
+  FXApp* app = FXApp::instance();
+  if (!app) return;
+  pumpTimer timer;
+  app->addTimeout(&timer, pumpTimer::ID_DONE, milliseconds > 0 ? milliseconds : 1);
+  app->runUntil(timer.done);
+  app->removeTimeout(&timer, pumpTimer::ID_DONE);
+}
+
+void pump_idle(int max_milliseconds) {
+  FXApp* app = FXApp::instance();
+  if (!app) return;
+  const FXlong deadline = now_ms() + max_milliseconds;
+  int quiet = 0;
+  while (quiet < 3 && now_ms() < deadline) {
+    app->flush();
+    if (app->runOneEvent(false))
+      quiet = 0;
+    else
+      ++quiet;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Synthetic input
+
+namespace {
+
+// The toolkit's event has a constructor-less layout of plain fields and one
+// string; every field the handlers read is set here.
+void init_event(FXEvent& ev, FXSelector type) {
+  ev.type = type;
+  ev.time = 0;
+  ev.win_x = ev.win_y = ev.root_x = ev.root_y = 0;
+  ev.state = 0;
+  ev.code = 0;
+  ev.text.clear();
+  ev.last_x = ev.last_y = ev.click_x = ev.click_y = 0;
+  ev.rootclick_x = ev.rootclick_y = 0;
+  ev.click_time = 0;
+  ev.click_button = 0;
+  ev.click_count = 0;
+  ev.moved = FALSE;
+  ev.synthetic = TRUE;
+  ev.target = 0;
+}
+
+}  // namespace
+
+long send_key(FXWindow* w, FXSelector type, FXuint code, FXuint state) {
+  FXEvent ev;
+  init_event(ev, type);
+  ev.code = code;
+  ev.state = state;
+  if (code >= ' ' && code < 0x7f) ev.text = FXString((FXchar)code, 1);
+  return w->handle(w, FXSEL(type, 0), &ev);
+}
+
+long send_hotkey(FXWindow* w, FXSelector type, FXuint code) {
+  FXEvent ev;
+  init_event(ev, type);
+  ev.code = code;
+  ev.state = ALTMASK;
+  return w->handle(w, FXSEL(type, FXWindow::ID_HOTKEY), &ev);
+}
+
+long send_mouse(FXWindow* w, FXSelector type, FXint x, FXint y, FXuint state) {
+  FXEvent ev;
+  init_event(ev, type);
+  ev.win_x = ev.last_x = ev.click_x = x;
+  ev.win_y = ev.last_y = ev.click_y = y;
+  ev.state = state;
+  ev.click_count = 1;
+  if (type == SEL_LEFTBUTTONPRESS || type == SEL_LEFTBUTTONRELEASE) ev.code = ev.click_button = LEFTBUTTON;
+  if (type == SEL_RIGHTBUTTONPRESS || type == SEL_RIGHTBUTTONRELEASE) ev.code = ev.click_button = RIGHTBUTTON;
+  return w->handle(w, FXSEL(type, 0), &ev);
+}
+
+// ---------------------------------------------------------------------------
+// Injected state
+
+namespace {
+time_t fixed_now = 0;
+time_t fixed_clock() { return fixed_now; }
+}  // namespace
+
+void set_clock(time_t now) {
+  fixed_now = now;
+  set_time_source(fixed_clock);
+}
+
+void restore_clock() { set_time_source(nullptr); }
+
+void set_on_battery(bool battery) {
+  const std::string dir = make_temp_dir("power");
+  const std::string adapter = dir + "/AC";
+  mkdir(adapter.c_str(), 0700);
+  write_file(adapter + "/state", battery ? "state:                   off-line\n"
+                                         : "state:                   on-line\n");
+  ac_adapter_set_directory(dir.c_str());
+}
+
+void set_seed(unsigned seed) { srand(seed); }
+
+// ---------------------------------------------------------------------------
+// Widget lookups
+
+std::string plain_label(const FXString& text) {
+  std::string out;
+  const FXString label = text.section('\t', 0);
+  for (FXint i = 0; i < label.length(); ++i) {
+    if (label[i] == '&' && i + 1 < label.length()) ++i;
+    out += label[i];
+  }
+  return out;
+}
+
+std::vector<FXWindow*> find_all(FXWindow* root, const FXMetaClass* cls) {
+  std::vector<FXWindow*> found;
+  if (!root) return found;
+  for (FXWindow* child = root->getFirst(); child; child = child->getNext()) {
+    if (child->isMemberOf(cls)) found.push_back(child);
+    std::vector<FXWindow*> below = find_all(child, cls);
+    found.insert(found.end(), below.begin(), below.end());
+  }
+  return found;
+}
+
+FXButton* find_button(FXWindow* root, const std::string& label) {
+  for (FXWindow* w : find_all(root, FXMETACLASS(FXButton)))
+    if (plain_label(static_cast<FXButton*>(w)->getText()) == label) return static_cast<FXButton*>(w);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Modal responder
+
+FXDEFMAP(modalResponder) modalResponderMap[] = {
+    FXMAPFUNC(SEL_TIMEOUT, modalResponder::ID_POLL, modalResponder::onTimeout)};
+FXIMPLEMENT(modalResponder, FXObject, modalResponderMap, ARRAYNUMBER(modalResponderMap))
+
+namespace {
+constexpr int kPollMs = 15;
+// A dialog still modal this long after being answered is run again.
+constexpr int kAnswerSettleMs = 300;
+}  // namespace
+
+modalResponder::modalResponder() {
+  if (FXApp::instance()) FXApp::instance()->addTimeout(this, ID_POLL, kPollMs);
+}
+
+modalResponder::~modalResponder() {
+  if (FXApp::instance()) FXApp::instance()->removeTimeout(this, ID_POLL);
+}
+
+void modalResponder::press(const std::string& buttonLabel) {
+  act(
+      [buttonLabel](FXTopWindow* w) {
+        FXButton* b = find_button(w, buttonLabel);
+        if (b && b->getTarget()) {
+          b->getTarget()->handle(b, FXSEL(SEL_COMMAND, b->getSelector()), (void*)(FXuval)1);
+        } else {
+          ADD_FAILURE() << "no button \"" << buttonLabel << "\" in the dialog";
+          w->getApp()->stopModal(w, 0);
+          w->hide();
+        }
+      },
+      "pressed " + buttonLabel);
+}
+
+void modalResponder::answer(FXint code) {
+  act(
+      [code](FXTopWindow* w) {
+        w->getApp()->stopModal(w, code);
+        w->hide();
+      },
+      "returned " + std::to_string(code));
+}
+
+void modalResponder::act(std::function<void(FXTopWindow*)> action, const std::string& name) {
+  answers.push_back({std::move(action), name});
+}
+
+std::string modalResponder::text(size_t i) const {
+  std::string out;
+  if (i >= records.size()) return out;
+  for (const std::string& t : records[i].texts) out += (out.empty() ? "" : "\n") + t;
+  return out;
+}
+
+void modalResponder::handle(FXWindow* modal) {
+  modalRecord r;
+  FXTopWindow* top = modal->isMemberOf(FXMETACLASS(FXTopWindow)) ? static_cast<FXTopWindow*>(modal) : nullptr;
+  if (top) r.title = top->getTitle().text();
+  for (FXWindow* w : find_all(modal, FXMETACLASS(FXWindow))) {
+    if (w->isMemberOf(FXMETACLASS(FXButton)))
+      r.buttons.push_back(plain_label(static_cast<FXButton*>(w)->getText()));
+    else if (w->isMemberOf(FXMETACLASS(FXLabel)))
+      r.texts.push_back(plain_label(static_cast<FXLabel*>(w)->getText()));
+    else if (w->isMemberOf(FXMETACLASS(FXText)))
+      r.texts.push_back(static_cast<FXText*>(w)->getText().text());
+  }
+  pendingAnswer a;
+  if (answers.empty() || !top) {
+    r.unexpected = true;
+    a = {[](FXTopWindow* w) {
+           w->getApp()->stopModal(w, 0);
+           w->hide();
+         },
+         "closed with 0"};
+  } else {
+    a = answers.front();
+    answers.pop_front();
+  }
+  r.answer = a.name;
+  records.push_back(r);
+  lastAnswered = modal;
+  answeredAt = now_ms();
+  if (top)
+    a.action(top);
+  else
+    modal->getApp()->stopModal(modal, 0);
+}
+
+long modalResponder::onTimeout(FXObject*, FXSelector, void*) {
+  FXApp* app = FXApp::instance();
+  FXWindow* modal = app->getModalWindow();
+  // Polling goes on first: the answer may itself open another dialog.
+  app->addTimeout(this, ID_POLL, kPollMs);
+  if (modal && (modal != lastAnswered || now_ms() - answeredAt > kAnswerSettleMs)) handle(modal);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+bool screenshot(FXWindow* window, const std::string& png_path) {
+  if (!window || !window->id()) return false;
+  window->getApp()->flush(true);
+  const std::string dir = make_temp_dir("shot");
+  const std::string xwd = dir + "/window.xwd";
+  char id[32];
+  snprintf(id, sizeof id, "0x%lx", (unsigned long)window->id());
+  const char* display = getenv("DISPLAY");
+  bool ok = run_program({"xwd", "-silent", "-display", display ? display : ":0", "-id", id, "-out", xwd}) &&
+            run_program({"convert", "xwd:" + xwd, "png:" + png_path});
+  unlink(xwd.c_str());
+  rmdir(dir.c_str());
+  return ok;
+}
+
+void maybe_screenshot(FXWindow* window, const std::string& name) {
+  const char* dir = getenv("TELLUMO_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  pump(50);
+  screenshot(window, std::string(dir) + "/" + name + ".png");
+}
+
+}  // namespace harness

@@ -1,0 +1,134 @@
+// The GUI test harness: real widgets on a real (virtual) X display.
+//
+// - guiSession: HOME in a fresh temporary directory, one toolkit application
+//   per process (the toolkit allows no second one), an empty settings store,
+//   and a main window to build widgets in.
+// - modalResponder: answers the modal dialogs that the code under test runs,
+//   in order, and records each one's title, texts and buttons.
+// - pump: runs pending events, chores and timers.
+// - Injected clock, power state and random seed.
+// - screenshot: a PNG of any window (xwd + ImageMagick).
+//
+// Tests call REQUIRE_DISPLAY() first: without an X display they skip.
+#pragma once
+
+#include <fx.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+bool display_available();
+
+#define REQUIRE_DISPLAY()                                                              \
+  do {                                                                                 \
+    if (!harness::display_available())                                                 \
+      GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run -a (see README)"; \
+  } while (0)
+
+// A new directory under TMPDIR (or /tmp), unique to this process and call.
+std::string make_temp_dir(const char* tag);
+
+class guiSession {
+public:
+  // app: the application object to use; null makes a plain FXApp. Only the
+  // first session of a process creates one; later ones reuse it.
+  explicit guiSession(FXApp* app = nullptr);
+  ~guiSession();
+
+  FXApp* app() const;
+  FXMainWindow* window() const { return main; }
+  const std::string& home() const { return homeDir; }
+  // Creates and shows the main window with what was built in it.
+  void show();
+
+  guiSession(const guiSession&) = delete;
+  guiSession& operator=(const guiSession&) = delete;
+
+private:
+  std::string homeDir;
+  FXMainWindow* main;
+};
+
+// Runs the event loop for the given time: events, chores and timers that fall
+// due meanwhile are all handled.
+void pump(int milliseconds = 20);
+// Runs until nothing is pending any more (at most the given time).
+void pump_idle(int max_milliseconds = 500);
+
+// --- Synthetic input -------------------------------------------------------
+// Sends a key press or release with the given key symbol and modifier state
+// straight to the widget's handler.
+long send_key(FXWindow* w, FXSelector type, FXuint code, FXuint state = 0);
+long send_mouse(FXWindow* w, FXSelector type, FXint x, FXint y, FXuint state = 0);
+// The hot-key messages that the shell's accelerator table sends for '&'.
+long send_hotkey(FXWindow* w, FXSelector type, FXuint code);
+
+// --- Injected state -------------------------------------------------------
+// The clock every engine and widget function reads (current_time()).
+void set_clock(time_t now);
+void restore_clock();
+// The power state as the engine reads it.
+void set_on_battery(bool battery);
+void set_seed(unsigned seed);
+
+// --- Modal dialogs --------------------------------------------------------
+struct modalRecord {
+  std::string title;
+  std::vector<std::string> texts;    // labels and text fields, in widget order
+  std::vector<std::string> buttons;  // button labels without '&'
+  std::string answer;                // what the responder did
+  bool unexpected = false;           // no answer was queued: closed with 0
+};
+
+class modalResponder : public FXObject {
+  FXDECLARE(modalResponder)
+public:
+  modalResponder();
+  ~modalResponder();
+
+  // Queue answers for the next modal dialogs, in order.
+  void press(const std::string& buttonLabel);  // label as shown, '&' left out
+  void answer(FXint code);                     // end the modal loop with code
+  void act(std::function<void(FXTopWindow*)> action, const std::string& name);
+
+  const std::vector<modalRecord>& seen() const { return records; }
+  // The texts of the dialog joined with line feeds.
+  std::string text(size_t i) const;
+  size_t pending() const { return answers.size(); }
+
+  long onTimeout(FXObject*, FXSelector, void*);
+  enum { ID_POLL = 1 };
+
+private:
+  struct pendingAnswer {
+    std::function<void(FXTopWindow*)> action;
+    std::string name;
+  };
+  void handle(FXWindow* modal);
+  std::deque<pendingAnswer> answers;
+  std::vector<modalRecord> records;
+  FXWindow* lastAnswered = nullptr;
+  FXlong answeredAt = 0;
+};
+
+// Finds a button below root by its label without '&'; null when none.
+FXButton* find_button(FXWindow* root, const std::string& label);
+// Label text without '&' markers.
+std::string plain_label(const FXString& text);
+// Every child (recursively) of the given class, in widget order.
+std::vector<FXWindow*> find_all(FXWindow* root, const FXMetaClass* cls);
+
+// --- Screenshots ----------------------------------------------------------
+// Writes a PNG of the (created, shown) window; false when xwd or convert
+// failed.
+bool screenshot(FXWindow* window, const std::string& png_path);
+// When TELLUMO_SCREENSHOT_DIR is set, writes <dir>/<name>.png; else nothing.
+void maybe_screenshot(FXWindow* window, const std::string& name);
+
+}  // namespace harness
