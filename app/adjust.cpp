@@ -55,10 +55,11 @@ void apply_help_markers(FXWindow* root) {
 // ---------------------------------------------------------------------------
 // Bell
 
-void app_beep(FXApp* app) {
-  if (!app || !app->getDisplay()) return;
-  if (app->reg().readIntEntry(kSettingsSection, "beep", 1) == 0) return;
+bool app_beep(FXApp* app) {
+  if (!app || !app->getDisplay()) return false;
+  if (app->reg().readIntEntry(kSettingsSection, "beep", 1) == 0) return false;
   app->beep();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -188,21 +189,37 @@ void order_button_row(FXComposite* row) {
 
 namespace {
 
-// Puts a directly before b when a_first, else after it; both share a parent.
-void order_siblings(FXWindow* a, FXWindow* b, bool a_first) {
-  if (!a || !b || a->getParent() != b->getParent()) return;
+// True when a stands left of b once laid out: right-aligned children are
+// placed from the right edge in child order, the others from the left.
+bool placed_left_of(FXWindow* a, FXWindow* b) {
+  bool a_first = false;
+  for (FXWindow* w = a->getParent()->getFirst(); w; w = w->getNext()) {
+    if (w == a) { a_first = true; break; }
+    if (w == b) break;
+  }
+  const bool right = (a->getLayoutHints() & LAYOUT_RIGHT) && (b->getLayoutHints() & LAYOUT_RIGHT);
+  return right ? !a_first : a_first;
+}
+
+void swap_siblings(FXWindow* a, FXWindow* b) {
   FXComposite* row = static_cast<FXComposite*>(a->getParent());
-  if (a_first)
+  if (a->getNext() == b) {
+    b->reparent(row, a);
+  } else if (b->getNext() == a) {
     a->reparent(row, b);
-  else
-    a->reparent(row, b->getNext());
+  } else {
+    FXWindow* after_a = a->getNext();
+    FXWindow* after_b = b->getNext();
+    a->reparent(row, after_b);
+    b->reparent(row, after_a);
+  }
   row->recalc();
 }
 
-// The buttons are right-aligned, so the first child of the row stands
-// rightmost: Accept first gives Cancel, Accept from left to right.
+// Cancel then Accept from left to right, or Accept then Cancel when reversed.
 void order_accept_cancel(FXButton* accept, FXButton* cancel, bool reversed) {
-  order_siblings(accept, cancel, !reversed);
+  if (!accept || !cancel || accept->getParent() != cancel->getParent()) return;
+  if (placed_left_of(accept, cancel) != reversed) swap_siblings(accept, cancel);
 }
 
 template <class S>
@@ -225,8 +242,7 @@ void order_selectors_below(FXWindow* root, bool reversed) {
 
 void order_selector_buttons(FXWindow* root) {
   if (!root) return;
-  const bool reversed = buttons_order(root->getApp()) != 0;
-  if (reversed) order_selectors_below(root, reversed);
+  order_selectors_below(root, buttons_order(root->getApp()) != 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,8 +33,9 @@ void apply_help_marker(FXLabel* label);
 void apply_help_markers(FXWindow* root);
 
 // --- Bell -----------------------------------------------------------------
-// Rings the bell while the display is open and "beep" is non-zero.
-void app_beep(FXApp* app);
+// Rings the bell while the display is open and "beep" is non-zero; true
+// when it rang.
+bool app_beep(FXApp* app);
 
 // --- Appearance -----------------------------------------------------------
 enum appearance_key {
@@ -66,9 +67,10 @@ int buttons_order(FXApp* app);
 void reverse_children(FXComposite* row);
 // A row of dialog buttons follows "buttonsorder": reversed when it is set.
 void order_button_row(FXComposite* row);
-// The stock selectors place Cancel left of Accept; with "buttonsorder" set,
-// Accept stands left of Cancel. Looks for a colour, font or directory
-// selector at or below root.
+// Puts the Accept/Cancel buttons of a colour, font or directory selector at
+// or below root in the program's order: Cancel then Accept from left to
+// right, or Accept then Cancel with "buttonsorder" set. (FOX 1.6 builds them
+// the other way round, so both orders are set here.)
 void order_selector_buttons(FXWindow* root);
 
 // --- Questions ------------------------------------------------------------

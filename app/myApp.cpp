@@ -226,12 +226,11 @@ void write_value(const myApp* app, FX::FXSettings& s, const setting_spec& spec) 
 }
 
 void save_spec(const myApp* app, FX::FXSettings& s, const setting_spec& spec) {
-  bool is_default = spec.type == kind::text
-                        ? app->*spec.text_member == spec.text_default
-                        : spec_value(app, spec) == (spec.type == kind::colour
-                                                        ? static_cast<long>(static_cast<FX::FXColor>(spec.int_default))
-                                                        : spec.int_default);
-  bool on = spec_value(app, spec) != 0;
+  long value = spec_value(app, spec);
+  long def = spec.type == kind::colour ? static_cast<long>(static_cast<FX::FXColor>(spec.int_default))
+                                       : spec.int_default;
+  bool is_default = spec.type == kind::text ? app->*spec.text_member == spec.text_default : value == def;
+  bool on = value != 0;
   switch (spec.rule) {
     case save_rule::always: write_value(app, s, spec); break;
     case save_rule::if_not_default:
@@ -681,7 +680,6 @@ int start_detached(const std::vector<std::string>& words) {
   if (child == 0) {
     close(report[0]);
     if (fork() == 0) {
-      setsid();
       execvp(argv[0], argv.data());
       int e = errno;
       if (write(report[1], &e, sizeof e) < 0) {}

@@ -265,7 +265,7 @@ int apply_to_elements(const std::set<uint32_t>& ids, bool deleting) {
   for (uint32_t id : ids) {
     element* e = find_item_by_number(id);
     if (!e) {
-      log_error("Element with id=%d cannot be found.\n", static_cast<int>(id));
+      log_error("Element with id=%u cannot be found.\n", id);
       status = 1;
     } else if (deleting) {
       element_delete(e);
@@ -285,7 +285,7 @@ int apply_category_changes(const std::map<uint32_t, std::string>& changes) {
     if (target < 0) return 2;
     element* e = find_item_by_number(change.first);
     if (!e) {
-      log_error("Element with id=%d cannot be found.\n", static_cast<int>(change.first));
+      log_error("Element with id=%u cannot be found.\n", change.first);
       status = 1;
       continue;
     }

@@ -168,29 +168,88 @@ const char kXmlComment[] =
     "0-2048)\n  rp  = number of not-ahead-of-scheduled-time reviews (0-128)\n  gr  = grade "
     "(0-5; 0=the worst, 5=the best)\n  q   = question\n  a   = answer\n-->\n\n\n";
 
-bool needs_cdata(const char* text) { return strchr(text, '<') || strchr(text, '&'); }
-
-// Writes text as CDATA; each "]]>" inside is split as "]]" + "]]><![CDATA[" + ">".
-void put_cdata(FILE* f, const char* text) {
-  fputs(kCdataOpen, f);
-  for (const char* p = text;;) {
-    const char* cut = strstr(p, kCdataClose);
-    if (!cut) {
-      fputs(p, f);
-      break;
-    }
-    fwrite(p, 1, static_cast<size_t>(cut - p) + 2, f);
-    fputs("]]><![CDATA[", f);
-    p = cut + 2;
-  }
-  fputs(kCdataClose, f);
+bool needs_cdata(const char* text) {
+  size_t n = strlen(text);  // two memchr scans beat one strpbrk here
+  return memchr(text, '<', n) || memchr(text, '&', n);
 }
 
+// Gathers the document in memory and hands it to stdio in large blocks: the
+// many small pieces of a large database cost more through printf.
+class xml_out {
+ public:
+  explicit xml_out(FILE* f) : f_(f) { buf_.reserve(kBlock + kMaxTextBytes * 4); }
+  ~xml_out() { flush(); }
+  void put(const char* text) { put(text, strlen(text)); }
+  void put(const char* text, size_t n) {
+    buf_.append(text, n);
+    if (buf_.size() >= kBlock) flush();
+  }
+  void number(unsigned long v) {
+    char digits[24];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (n > 0) buf_.push_back(digits[--n]);
+  }
+  // name="value" with the number, led by a blank.
+  void numeric_attribute(const char* name, unsigned long v) {
+    buf_ += ' ';
+    buf_ += name;
+    buf_ += "=\"";
+    number(v);
+    buf_ += '"';
+  }
+  void text_attribute(const char* name, const char* value) {
+    if (!value || !*value) return;
+    buf_ += ' ';
+    buf_ += name;
+    buf_ += "=\"";
+    put(value);
+    buf_ += '"';
+  }
+  // Text as CDATA; each "]]>" inside is split as "]]" + "]]><![CDATA[" + ">".
+  void cdata(const char* text) {
+    put(kCdataOpen);
+    for (const char* p = text;;) {
+      const char* cut = strstr(p, kCdataClose);
+      if (!cut) {
+        put(p);
+        break;
+      }
+      put(p, static_cast<size_t>(cut - p) + 2);
+      put("]]><![CDATA[");
+      p = cut + 2;
+    }
+    put(kCdataClose);
+  }
+  void body(const char* text) {
+    if (needs_cdata(text))
+      cdata(text);
+    else
+      put(text);
+  }
+  void flush() {
+    if (!buf_.empty() && fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
+    buf_.clear();
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBlock = 65536;
+  FILE* f_;
+  std::string buf_;
+  bool failed_ = false;
+};
+
 struct xml_writer {
-  FILE* f;
+  xml_out out;
   std::vector<std::vector<int>> children;
   std::vector<const element*> by_category;  // elements grouped by category, in due order
   std::vector<size_t> first;                // by_category range of category i: [first[i], first[i+1])
+
+  explicit xml_writer(FILE* f) : out(f) {}
 
   void prepare() {
     int n = ldb.category_count;
@@ -211,31 +270,27 @@ struct xml_writer {
 
   static int home(const element* e) { return e->ctgr < ldb.category_count ? e->ctgr : 0; }
 
-  void attribute(const char* name, const char* value) {
-    if (value && *value) fprintf(f, " %s=\"%s\"", name, value);
-  }
   void colour(const char* name, uint32_t value) {
-    if (value) attribute(name, color_to_hex(value));
+    if (value) out.text_attribute(name, color_to_hex(value));
   }
 
   void item(const element* e) {
-    fprintf(f, "<item id=\"%lu\" tmtrpt=\"%hu\" stmtrpt=\"%hu\" livl=\"%hu\" rllivl=\"%hu\" ivl=\"%hu\" rp=\"%hu\" gr=\"%hu\"",
-            static_cast<unsigned long>(e->id), e->tmtrpt, e->stmtrpt, e->livl, e->rllivl, e->ivl, e->rp, e->gr);
-    if (e->sstick) fprintf(f, " sstick=\"%lu\"", static_cast<unsigned long>(e->sstick));
-    if (e->hstick) fprintf(f, " hstick=\"%lu\"", static_cast<unsigned long>(e->hstick));
-    const char* q = e->q ? e->q : "";
-    const char* a = e->a ? e->a : "";
-    fputs(">\n<q>", f);
-    if (needs_cdata(q))
-      put_cdata(f, q);
-    else
-      fputs(q, f);
-    fputs("</q>\n<a>", f);
-    if (needs_cdata(a))
-      put_cdata(f, a);
-    else
-      fputs(a, f);
-    fputs("</a>\n</item>\n\n", f);
+    out.put("<item");
+    out.numeric_attribute("id", e->id);
+    out.numeric_attribute("tmtrpt", e->tmtrpt);
+    out.numeric_attribute("stmtrpt", e->stmtrpt);
+    out.numeric_attribute("livl", e->livl);
+    out.numeric_attribute("rllivl", e->rllivl);
+    out.numeric_attribute("ivl", e->ivl);
+    out.numeric_attribute("rp", e->rp);
+    out.numeric_attribute("gr", e->gr);
+    if (e->sstick) out.numeric_attribute("sstick", e->sstick);
+    if (e->hstick) out.numeric_attribute("hstick", e->hstick);
+    out.put(">\n<q>");
+    out.body(e->q ? e->q : "");
+    out.put("</q>\n<a>");
+    out.body(e->a ? e->a : "");
+    out.put("</a>\n</item>\n\n");
   }
 
   void category_block(int i) {
@@ -243,29 +298,37 @@ struct xml_writer {
     ldb.visited[i] = 1;
     category* c = ldb.categories[i];
     if (c->name && strlen(c->name) > static_cast<size_t>(kMaxCategoryName)) c->name[kMaxCategoryName] = 0;
-    fprintf(f, "<category name=\"%s\"", c->name ? c->name : "");
+    out.put("<category name=\"");
+    out.put(c->name ? c->name : "");
+    out.put("\"");
     colour("qbgclr", c->qbgclr);
     colour("abgclr", c->abgclr);
     colour("qfntclr", c->qfntclr);
     colour("afntclr", c->afntclr);
-    attribute("qfont", c->qfont);
-    attribute("afont", c->afont);
-    attribute("qimg", c->qimg);
-    attribute("aimg", c->aimg);
-    fputs(">\n\n", f);
+    out.text_attribute("qfont", c->qfont);
+    out.text_attribute("afont", c->afont);
+    out.text_attribute("qimg", c->qimg);
+    out.text_attribute("aimg", c->aimg);
+    out.put(">\n\n");
     for (int child : children[i]) category_block(child);
     for (size_t k = first[i]; k < first[i + 1]; ++k) item(by_category[k]);
-    fputs("</category>\n\n", f);
+    out.put("</category>\n\n");
   }
 
-  void document() {
-    fputs(kXmlPreamble, f);
-    fputs(kXmlComment, f);
-    fprintf(f, "<tellumo core_version=\"%d\" time_of_start=\"%ld\">\n\n", kXmlCoreVersion,
-            static_cast<long>(ldb.time_of_start));
+  // Writes the whole file; false when a write failed.
+  bool document() {
+    out.put(kXmlPreamble);
+    out.put(kXmlComment);
+    out.put("<tellumo core_version=\"");
+    out.number(kXmlCoreVersion);
+    out.put("\" time_of_start=\"");
+    out.number(ldb.time_of_start);
+    out.put("\">\n\n");
     for (int i = 0; i < ldb.category_count; ++i)
       if (ldb.categories[i]->parent == i) category_block(i);
-    fputs("</tellumo>", f);
+    out.put("</tellumo>");
+    out.flush();
+    return !out.failed();
   }
 };
 
@@ -401,23 +464,79 @@ bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
   return true;
 }
 
+// Elements read from a file, linked into the emptied list once the whole
+// file is read. Equal due days keep file order (a stable sort), as inserting
+// them one by one would, without that walk's quadratic cost on a file that
+// groups elements by category, as elements.xml does. Whatever is not linked
+// is freed with the collector.
+class element_collector {
+ public:
+  ~element_collector() { discard(); }
+  void add(element* e) {
+    if (!items_.empty() && items_.back()->tmtrpt > e->tmtrpt) sorted_ = false;
+    items_.push_back(e);
+  }
+  void link() {
+    if (!sorted_)
+      std::stable_sort(items_.begin(), items_.end(),
+                       [](const element* x, const element* y) { return x->tmtrpt < y->tmtrpt; });
+    element** tail = &ldb.elements;
+    while (*tail) tail = &(*tail)->next;
+    for (element* e : items_) {
+      *tail = e;
+      tail = &e->next;
+    }
+    *tail = nullptr;
+    ldb.element_count += static_cast<int>(items_.size());
+    ldb.insert_cursor = nullptr;
+    items_.clear();
+  }
+  void discard() {
+    for (element* e : items_) element_free(e);
+    items_.clear();
+  }
+
+ private:
+  std::vector<element*> items_;
+  bool sorted_ = true;
+};
+
 enum class record_result { ok, end, damaged };
 
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The fixed fields before the texts (tmtrpt, stmtrpt, ctgr, id) and after
+// them (livl, rllivl, ivl, rp, gr, sstick, hstick) are read as two blocks.
+constexpr size_t kElementHead = 10;
+constexpr size_t kElementTail = 18;
+
 record_result read_element_record(bin_reader& r, const std::vector<int>& map, int n, element** out) {
-  uint16_t tmtrpt;
   if (r.at_end()) return record_result::end;
-  if (!r.u16(&tmtrpt)) return record_result::damaged;
+  unsigned char head[kElementHead], tail[kElementTail];
+  if (!r.read(head, kElementHead)) return record_result::damaged;
   element* e = static_cast<element*>(xmalloc(sizeof(element)));
   memset(e, 0, sizeof *e);
-  e->tmtrpt = tmtrpt;
-  uint16_t ctgr = 0;
-  bool ok = r.u16(&e->stmtrpt) && r.u16(&ctgr) && r.u32(&e->id) && r.text(&e->q, kMaxTextBytes, false) &&
-            r.text(&e->a, kMaxTextBytes, false) && r.u16(&e->livl) && r.u16(&e->rllivl) && r.u16(&e->ivl) &&
-            r.u16(&e->rp) && r.u16(&e->gr) && r.u32(&e->sstick) && r.u32(&e->hstick);
+  bool ok = r.text(&e->q, kMaxTextBytes, false) && r.text(&e->a, kMaxTextBytes, false) &&
+            r.read(tail, kElementTail);
   if (!ok) {
     element_free(e);
     return record_result::damaged;
   }
+  e->tmtrpt = le16(head);
+  e->stmtrpt = le16(head + 2);
+  uint16_t ctgr = le16(head + 4);
+  e->id = le32(head + 6);
+  e->livl = le16(tail);
+  e->rllivl = le16(tail + 2);
+  e->ivl = le16(tail + 4);
+  e->rp = le16(tail + 6);
+  e->gr = le16(tail + 8);
+  e->sstick = le32(tail + 10);
+  e->hstick = le32(tail + 14);
   if (ctgr < n) {
     e->ctgr = static_cast<uint16_t>(map[ctgr]);
   } else {
@@ -644,10 +763,13 @@ int save_xml() {
     result = 2;
   } else {
     visited_flags_reset();
-    xml_writer w{f, {}, {}, {}};
-    w.prepare();
-    w.document();
-    if (commit_temp_file(f, tmp, target, false) != 0) result = 2;
+    bool written;
+    {
+      xml_writer w(f);
+      w.prepare();
+      written = w.document();
+    }
+    if (commit_temp_file(f, tmp, target, !written) != 0) result = 2;
   }
   free(tmp);
   free(target);
@@ -719,7 +841,7 @@ int load_bin(const char* path) {
   if (ok && ldb.category_count < n)
     log_error("Warning: %d category/categories data was superflous in elements.bin\n", n - ldb.category_count);
 
-  element* tail = nullptr;
+  element_collector loaded;
   while (ok) {
     element* e = nullptr;
     record_result got = read_element_record(r, map, n, &e);
@@ -728,25 +850,18 @@ int load_bin(const char* path) {
       ok = false;
       break;
     }
-    // The writer keeps due order; a file that does not is still loaded sorted.
-    if (!tail || tail->tmtrpt <= e->tmtrpt) {
-      e->next = nullptr;
-      (tail ? tail->next : ldb.elements) = e;
-      tail = e;
-    } else {
-      element_insert_sorted(e);
-    }
-    ++ldb.element_count;
+    loaded.add(e);
   }
-  ldb.insert_cursor = nullptr;
   if (!ok) {
     log_error(kBinDamaged, path);
+    loaded.discard();
     erase_memory_after_ll();
     ldb.time_of_start = static_cast<uint32_t>(current_time());
     fclose(f);
     return 1;
   }
   fclose(f);
+  loaded.link();
   ldb.categories_sorted = true;
   return 0;
 }
@@ -768,6 +883,7 @@ int load_xml(const char* path) {
 
   bool root_closed = false;
   item_scan item;
+  element_collector loaded;
   while (read_line(f, line, kLineBuffer)) {
     if (!item.e) {
       const char* tag;
@@ -814,13 +930,13 @@ int load_xml(const char* path) {
                   path);
         return 1;
       }
-      element_insert_sorted(item.e);
-      ++ldb.element_count;
+      loaded.add(item.e);
       item.e = nullptr;
     }
   }
   fclose(f);
   item.drop();
+  loaded.link();
   if (!root_closed) log_error("WARNING: </tellumo> tag in elements.xml file not found, some elements could be lost.\n");
   return 0;
 }
@@ -886,28 +1002,30 @@ char* extract_cdata(const char* start, FILE* file, const char* end_tag) {
   std::string text(start ? start : "");
   size_t n = text.size();
   if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') text.erase(n - 2, 1);
-  long start_pos = ftell(file) - static_cast<long>(text.size());
-  std::vector<char> buffer(kLineBuffer);
+  // Where the body began, asked only for the too-long warning: ftell costs a
+  // system call, and everything read since the start is in text.
+  auto start_pos = [&] { return ftell(file) - static_cast<long>(text.size()); };
+  static char line[kLineBuffer];
   std::string body;
   bool cdata = starts_with(text.c_str(), kCdataOpen);
   while (!body_complete(text, end_tag, &body)) {
     if (text.size() >= static_cast<size_t>(kMaxTextBytes)) {
-      warn_too_long(file, start_pos);
+      warn_too_long(file, start_pos());
       size_t from = cdata ? kCdataOpenLen : 0;
       return xstrdup(text.substr(from, kMaxTextBytes).c_str());
     }
-    if (!read_line(file, buffer.data(), kLineBuffer)) {
+    if (!read_line(file, line, kLineBuffer)) {
       log_error("ERROR: an error in extract_cdata().\n");
       return nullptr;
     }
-    text += buffer.data();
+    text += line;
   }
   if (feof(file)) {
     log_error("ERROR: extract_cdata() hit EOF; your elements.xml file doesn't look well.\n");
     return nullptr;
   }
   if (body.size() > static_cast<size_t>(kMaxTextBytes)) {
-    warn_too_long(file, start_pos);
+    warn_too_long(file, start_pos());
     body.resize(kMaxTextBytes);
   }
   return xstrdup(body.c_str());

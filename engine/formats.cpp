@@ -119,7 +119,7 @@ int export_category(int ctgr, FILE* f, const category_filter* filter, std::vecto
     write_queue_items(ctgr, f, &written);
     for (const element* e = ldb.elements; e; e = e->next)
       if (e->ctgr == ctgr) {
-        fprintf(f, "<q>%s</q>\n<a>%s</a>\n\n", e->q ? e->q : "", e->a ? e->a : "");
+        write_tagged_pair(f, e->q, e->a);
         ++written;
       }
   }
@@ -237,6 +237,15 @@ int tl_import(const char* path, int default_ctgr) {
 
 int csv_read_field(FILE* f, char* buffer) {
   int c = getc(f);
+  // A CRLF line end after a quoted field counts as the line end, or its CR
+  // would become a field of its own and shift every later pair.
+  if (c == '\r') {
+    int next = getc(f);
+    if (next == '\n')
+      c = next;
+    else if (next != EOF)
+      ungetc(next, f);
+  }
   if (c == '\n' || c == ',') c = getc(f);
   if (c == EOF) return 1;
   int n = 0;

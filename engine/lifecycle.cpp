@@ -78,7 +78,9 @@ void set_data_dir(const char* directory) {
 // program (or cannot be read, in which case we stay on the safe side).
 bool lock_held_by_other_instance() {
   int pid = lockfile_pid();
-  if (pid == 0) return false;
+  // Our own id in the lock is no other instance (a lock that failed to be
+  // removed when this process closed the database before).
+  if (pid == 0 || pid == getpid()) return false;
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/cmdline", pid);
@@ -99,7 +101,10 @@ bool write_lockfile() {
   unsigned char bytes[4] = {static_cast<unsigned char>(pid), static_cast<unsigned char>(pid >> 8),
                             static_cast<unsigned char>(pid >> 16), static_cast<unsigned char>(pid >> 24)};
   bool ok = fwrite(bytes, 1, 4, f) == 4;
-  if (fclose(f) != 0) ok = false;
+  if (fclose(f) != 0) {
+    log_error("Cannot close \"%s\"; %s\n", data_path("lockfile"), strerror(errno));
+    ok = false;
+  }
   return ok;
 }
 
@@ -441,8 +446,8 @@ char* getPathFromFname(const char* path) {
 }
 
 int make_parent_dirs(const char* path) {
-  char* dir = path ? getPathFromFname(path) : nullptr;
-  if (!dir) return 1;
+  if (!path || !strchr(path, '/')) return 1;
+  char* dir = getPathFromFname(path);
   make_dirs(dir);
   free(dir);
   return 0;

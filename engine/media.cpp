@@ -394,6 +394,7 @@ bool ac_adapter_offline() {
 }
 
 void copy_item_media(const char* question, const char* answer, const char* source_dir) {
+  if (!source_dir || !*source_dir) source_dir = "./";
   for (const char* text : {question, answer}) {
     if (!text) continue;
     copy_one_medium(text, "<img>", "</img>", source_dir);

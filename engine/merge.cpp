@@ -41,7 +41,8 @@ constexpr int kSecondsPerDay = 86400;
 // user_cases.bin: five little-endian float32 per case.
 constexpr size_t kCaseBytes = 20;
 
-enum item_attribute { kId, kTm, kStm, kLivl, kRllivl, kIvl, kRp, kGr, kSs, kHs, kItemAttributes };
+// In the order of element_field.
+constexpr int kItemAttributes = 10;
 const char* const kItemAttributeNames[kItemAttributes] = {
     " id=", " tmtrpt=", " stmtrpt=", " livl=", " rllivl=", " ivl=", " rp=", " gr=", " sstick=", " hstick="};
 
@@ -94,6 +95,7 @@ struct merge_reader {
   char line[kLineBuffer];
   element* item = nullptr;
   int next_attribute = kItemAttributes;
+  bool tag_open = false;
 
   bool next_line() { return fgets(line, sizeof line, file) != nullptr; }
 
@@ -105,26 +107,10 @@ struct merge_reader {
   }
 
   void scan_attributes() {
-    const char* pos = line;
-    while (next_attribute < kItemAttributes) {
-      const char* at = strstr(pos, kItemAttributeNames[next_attribute]);
-      if (!at) return;
-      pos = at + strlen(kItemAttributeNames[next_attribute]);
-      unsigned long v = read_a_number(pos);
-      switch (next_attribute++) {
-        case kId: item->id = static_cast<uint32_t>(v); break;
-        case kTm: item->tmtrpt = static_cast<uint16_t>(v); break;
-        case kStm: item->stmtrpt = static_cast<uint16_t>(v); break;
-        case kLivl: item->livl = static_cast<uint16_t>(v); break;
-        case kRllivl: item->rllivl = static_cast<uint16_t>(v); break;
-        case kIvl: item->ivl = static_cast<uint16_t>(v > kMaxInterval ? kMaxInterval : v); break;
-        case kRp: item->rp = static_cast<uint16_t>(v > kMaxReviews ? kMaxReviews : v); break;
-        case kGr: item->gr = static_cast<uint16_t>(v); break;
-        case kSs: item->sstick = static_cast<uint32_t>(v); break;
-        case kHs: item->hstick = static_cast<uint32_t>(v); break;
-        default: break;
-      }
-    }
+    next_attribute = scan_start_tag(line, kItemAttributeNames, kItemAttributes, next_attribute, tag_open,
+                                    [this](int k, const char* value) {
+                                      set_element_field(item, k, read_a_number(value));
+                                    });
   }
 
   void start_item() {
@@ -132,7 +118,10 @@ struct merge_reader {
     memset(item, 0, sizeof(element));
     int c = category_stack_current();
     item->ctgr = static_cast<uint16_t>(category_valid(c) ? c : 0);
-    next_attribute = kId;
+    next_attribute = 0;
+    tag_open = true;
+    const char* start = strstr(line, "<item ");
+    memmove(line, start, strlen(start) + 1);
     scan_attributes();
   }
 

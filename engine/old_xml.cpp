@@ -35,6 +35,9 @@ const char* const kOldWarning =
     "WARNING: old (pre TL-1-3) elements.xml file detected, will read using old routines\n";
 
 enum attribute { kId, kTm, kStm, kCtgr, kLivl, kRllivl, kIvl, kRp, kGr, kAttributeCount };
+// The element field of each attribute (ctgr is a name, handled apart).
+const int kFieldOf[kAttributeCount] = {kFieldId,     kFieldTmtrpt, kFieldStmtrpt, -1, kFieldLivl,
+                                       kFieldRllivl, kFieldIvl,    kFieldRp,      kFieldGr};
 const char* const kAttributeNames[kAttributeCount] = {" id=",    " tm_t_rpt=", " stm_t_rpt=",
                                                       " ctgr=",  " l_ivl=",    " rl_l_ivl=",
                                                       " ivl=",   " rp=",       " gr="};
@@ -49,6 +52,7 @@ struct old_reader {
 
   element* item = nullptr;
   int next_attribute = kAttributeCount;
+  bool tag_open = false;
   bool named_category = false;
   bool root_closed = false;
   bool in_comment = false;
@@ -80,6 +84,7 @@ struct old_reader {
     item = static_cast<element*>(xmalloc(sizeof(element)));
     memset(item, 0, sizeof(element));
     next_attribute = kId;
+    tag_open = true;
     named_category = false;
   }
 
@@ -96,29 +101,12 @@ struct old_reader {
       }
       return;
     }
-    unsigned long v = read_a_number(value);
-    switch (which) {
-      case kId: item->id = static_cast<uint32_t>(v); break;
-      case kTm: item->tmtrpt = static_cast<uint16_t>(v); break;
-      case kStm: item->stmtrpt = static_cast<uint16_t>(v); break;
-      case kLivl: item->livl = static_cast<uint16_t>(v); break;
-      case kRllivl: item->rllivl = static_cast<uint16_t>(v); break;
-      case kIvl: item->ivl = static_cast<uint16_t>(v > kMaxInterval ? kMaxInterval : v); break;
-      case kRp: item->rp = static_cast<uint16_t>(v > kMaxReviews ? kMaxReviews : v); break;
-      case kGr: item->gr = static_cast<uint16_t>(v); break;
-      default: break;
-    }
+    set_element_field(item, kFieldOf[which], read_a_number(value));
   }
 
   void scan_attributes() {
-    const char* pos = line;
-    while (next_attribute < kAttributeCount) {
-      const char* name = kAttributeNames[next_attribute];
-      const char* at = strstr(pos, name);
-      if (!at) return;
-      pos = at + strlen(name);
-      set_attribute(next_attribute++, pos);
-    }
+    next_attribute = scan_start_tag(line, kAttributeNames, kAttributeCount, next_attribute, tag_open,
+                                    [this](int k, const char* value) { set_attribute(k, value); });
   }
 
   void drop_item() {
@@ -181,6 +169,8 @@ struct old_reader {
           root_closed = true;
         } else if (strstr(line, "<item ")) {
           start_item();
+          const char* start = strstr(line, "<item ");
+          memmove(line, start, strlen(start) + 1);
           scan_attributes();
         }
         continue;
@@ -239,6 +229,22 @@ void clear_store() {
 }
 
 }  // namespace
+
+void set_element_field(element* e, int field, unsigned long v) {
+  switch (field) {
+    case kFieldId: e->id = static_cast<uint32_t>(v); break;
+    case kFieldTmtrpt: e->tmtrpt = static_cast<uint16_t>(v); break;
+    case kFieldStmtrpt: e->stmtrpt = static_cast<uint16_t>(v); break;
+    case kFieldLivl: e->livl = static_cast<uint16_t>(v); break;
+    case kFieldRllivl: e->rllivl = static_cast<uint16_t>(v); break;
+    case kFieldIvl: e->ivl = static_cast<uint16_t>(v > kMaxInterval ? kMaxInterval : v); break;
+    case kFieldRp: e->rp = static_cast<uint16_t>(v > kMaxReviews ? kMaxReviews : v); break;
+    case kFieldGr: e->gr = static_cast<uint16_t>(v); break;
+    case kFieldSstick: e->sstick = static_cast<uint32_t>(v); break;
+    case kFieldHstick: e->hstick = static_cast<uint32_t>(v); break;
+    default: break;
+  }
+}
 
 int load_xml_old(const char* path) {
   log_error("%s", kOldWarning);

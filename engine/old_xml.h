@@ -3,6 +3,9 @@
 // category given by name in the item, and <Q>/<A> tags.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 // Reads the old-dialect file at path into the emptied store; load_xml hands
 // a file to it after closing its own stream. 0 on success, 1 on failure (no
 // element left in memory).
@@ -12,3 +15,36 @@ int load_xml_old(const char* path);
 // open database with the day offset and copies the media its items name.
 // Returns a merge_db code (0, 2, 3, 4 or 5).
 int merge_old_xml(const char* directory);
+
+struct element;
+
+// The numeric fields of an element as the XML readers name them; rp and ivl
+// are held to their ranges.
+enum element_field {
+  kFieldId, kFieldTmtrpt, kFieldStmtrpt, kFieldLivl, kFieldRllivl,
+  kFieldIvl, kFieldRp, kFieldGr, kFieldSstick, kFieldHstick
+};
+void set_element_field(element* e, int field, unsigned long value);
+
+// Attribute scanning shared by the XML line readers: the attributes of an
+// item come in a fixed order, each optional, and only inside the item's start
+// tag, which may go on over several lines. Looks for names[next..count) in
+// order within the part of line before the tag's '>', calls set(index, text
+// after the name) for each found, and returns the next index to look for.
+template <class Set>
+int scan_start_tag(const char* line, const char* const* names, int count, int next, bool& tag_open,
+                   Set set) {
+  if (!tag_open) return next;
+  const char* close = strchr(line, '>');
+  std::string part(line, close ? static_cast<size_t>(close - line) : strlen(line));
+  if (close) tag_open = false;
+  const char* pos = part.c_str();
+  for (int k = next; k < count; ++k) {
+    const char* at = strstr(pos, names[k]);
+    if (!at) continue;
+    pos = at + strlen(names[k]);
+    set(k, pos);
+    next = k + 1;
+  }
+  return next;
+}

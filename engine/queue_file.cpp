@@ -38,8 +38,6 @@
 
 namespace {
 
-// fgets buffer of the tagged reader.
-constexpr int kLineBuffer = 8192;
 // The category stack: bottom entry -1 plus at most 63 open categories.
 constexpr int kCategoryStackSize = 64;
 // parse_stick_id reads at most this many digits.
@@ -254,7 +252,7 @@ void write_items(const std::vector<queue_item*>& items, FILE* f, int* counter) {
     // Both lines when both sticks name distant items, so neither is lost.
     if (q->hstick != 0 && !hard_next) fprintf(f, "<hstick=%lu>\n", static_cast<unsigned long>(q->hstick));
     if (q->sstick != 0 && !soft_next) fprintf(f, "<sstick=%lu>\n", static_cast<unsigned long>(q->sstick));
-    fprintf(f, "<q>%s</q>\n<a>%s</a>\n\n", q->q ? q->q : "", q->a ? q->a : "");
+    write_tagged_pair(f, q->q, q->a);
     if (in_hard && !hard_next) {
       fputs("</hs>\n\n", f);
       in_hard = false;
@@ -493,16 +491,29 @@ int append_queue(const char* path, int default_ctgr) {
   r.default_ctgr = default_ctgr;
   std::string source_dir = directory_of(path);
   if (!is_data_directory(source_dir)) r.media_dir = source_dir.c_str();
-  static char line[kLineBuffer];
+  // Whole physical lines: a line cut at a buffer's end could split the very
+  // "</q>" or "</a>" that ends a long text, and every later item would be
+  // swallowed into it.
+  char* line = nullptr;
+  size_t capacity = 0;
   bool first = true;
-  while (fgets(line, sizeof line, f)) {
+  while (getline(&line, &capacity, f) >= 0) {
     if (first) strip_bom(line);
     first = false;
     r.line(line);
   }
+  free(line);
   if (r.state != 0) log_error("%s(), state=%d\n", "append_queue", r.state);
   close_logged(f, path);
   return r.added;
+}
+
+void write_tagged_pair(FILE* f, const char* question, const char* answer) {
+  std::string q = question ? question : "";
+  std::string a = answer ? answer : "";
+  defuse_all(&q[0], "</q>");
+  defuse_answer(&a[0]);
+  fprintf(f, "<q>%s</q>\n<a>%s</a>\n\n", q.c_str(), a.c_str());
 }
 
 void write_queue_items(int ctgr, FILE* f, int* counter) {

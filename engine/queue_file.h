@@ -30,6 +30,10 @@ void queue_renumber_ids();
 // adding one to *counter per item.
 void write_queue_items(int ctgr, FILE* f, int* counter);
 
+// Writes one item as "<q>%s</q>\n<a>%s</a>\n\n", with any closing tag inside
+// the texts that would end them early on reading defused ("[/]>").
+void write_tagged_pair(FILE* f, const char* question, const char* answer);
+
 bool queue_hstick_is_next(const queue_item* item, int ctgr);
 bool queue_sstick_is_next(const queue_item* item, int ctgr);
 

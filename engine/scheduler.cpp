@@ -672,7 +672,8 @@ int getReviewsForDay(int limit) {
 
 int rand_below(int n) {
   if (n <= 0) return 0;
-  return rand() / (2147483647 / n + 1);
+  // In 64 bits: for n = 1 the divisor is 2^31.
+  return static_cast<int>(rand() / (2147483647LL / n + 1));
 }
 
 int percent_difference(uint16_t x, uint16_t y) {

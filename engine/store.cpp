@@ -103,10 +103,19 @@ void qindex_erase(const queue_item* item) {
   qindex.hash_of.erase(found);
 }
 
+bool qindex_current() {
+  return qindex.valid && qindex.serial == ldb.change_serial && qindex.head == ldb.queue &&
+         qindex.tail == ldb.queue_tail && qindex.count == ldb.queue_count;
+}
+
+// Called before this file changes the queue: an index that has already
+// missed a change made elsewhere must not be declared current afterwards.
+void qindex_begin_change() {
+  if (!qindex_current()) qindex.valid = false;
+}
+
 void qindex_ensure() {
-  if (qindex.valid && qindex.serial == ldb.change_serial && qindex.head == ldb.queue &&
-      qindex.tail == ldb.queue_tail && qindex.count == ldb.queue_count)
-    return;
+  if (qindex_current()) return;
   qindex.by_hash.clear();
   qindex.hash_of.clear();
   qindex.by_hash.reserve(static_cast<size_t>(ldb.queue_count) + 16);
@@ -173,6 +182,7 @@ int delete_elements_where(Pred doomed) {
 
 template <typename Pred>
 int delete_queue_items_where(Pred doomed) {
+  qindex_begin_change();
   int deleted = 0;
   queue_item** link = &ldb.queue;
   queue_item* last = nullptr;
@@ -355,7 +365,7 @@ void erase_memory_after_ll() {
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.
-  ldb.forced_count = 0;
+  filtered_free();
 }
 
 element* element_next(element* e) { return e ? e->next : ldb.elements; }
@@ -405,6 +415,7 @@ queue_item* queue_item_new(const char* q, const char* a, int ctgr) {
 
 queue_item* queue_item_append(queue_item* item) {
   if (!item) return nullptr;
+  qindex_begin_change();
   if (!ldb.next_queue_id) ldb.next_queue_id = 1;
   item->id = ldb.next_queue_id++;
   queue_link_tail(item);
@@ -427,6 +438,7 @@ queue_item* queue_item_add(queue_item* item) {
 }
 
 queue_item* queue_item_unlink(queue_item* item) {
+  qindex_begin_change();
   queue_item* prev = nullptr;
   for (queue_item* p = ldb.queue; p; prev = p, p = p->next) {
     if (p != item) continue;

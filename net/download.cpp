@@ -17,7 +17,9 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/lifecycle.h"
@@ -361,15 +363,26 @@ void receive_cases(int socket) {
   if (inflateEnd(&z) != Z_OK) net_raise(11199);
 }
 
-void apply_element(element* received) {
+// Elements that take a new place in the list: new ones and changed ones,
+// unlinked and merged back in one pass at the end (one insertion each would
+// walk the list per record).
+struct resort_batch {
+  std::vector<element*> order;           // arrival order
+  std::unordered_set<element*> members;
+  void add(element* e) {
+    if (members.insert(e).second) order.push_back(e);
+  }
+};
+
+void apply_element(element* received, resort_batch& batch) {
   element_tree_node* node = element_tree_find(received->id);
   if (!node) {
     if (!received->q) received->q = xstrdup("");
     if (!received->a) received->a = xstrdup("");
-    element_insert_sorted(received);
+    received->next = nullptr;
     ldb.element_count++;
-    element_tree_insert(received);
-    touch_db();
+    element_tree_add_new(received);
+    batch.add(received);
     return;
   }
   element* e = node->e;
@@ -393,14 +406,44 @@ void apply_element(element* received) {
   e->sstick = received->sstick;
   e->hstick = received->hstick;
   free(received);
-  element_unlink(e);
-  element_insert_sorted(e);
+  batch.add(e);
 }
 
-void apply_change(pending_change* c) {
+// The same order as inserting each batch element in arrival order after all
+// elements of the same or a smaller due day: a stable sort of the batch,
+// merged behind the equal elements of the rest of the list.
+void merge_batch(resort_batch& batch) {
+  if (batch.order.empty()) return;
+  element* rest = nullptr;
+  element** tail = &rest;
+  for (element* e = ldb.elements; e; e = e->next) {
+    if (batch.members.count(e)) continue;
+    *tail = e;
+    tail = &e->next;
+  }
+  *tail = nullptr;
+  std::stable_sort(batch.order.begin(), batch.order.end(),
+                   [](const element* x, const element* y) { return x->tmtrpt < y->tmtrpt; });
+  element* merged = nullptr;
+  tail = &merged;
+  size_t i = 0;
+  while (rest || i < batch.order.size()) {
+    bool take_rest = rest && (i == batch.order.size() || rest->tmtrpt <= batch.order[i]->tmtrpt);
+    element* next = take_rest ? rest : batch.order[i++];
+    if (take_rest) rest = rest->next;
+    *tail = next;
+    tail = &next->next;
+  }
+  *tail = nullptr;
+  ldb.elements = merged;
+  ldb.insert_cursor = nullptr;
+  touch_db();
+}
+
+void apply_change(pending_change* c, resort_batch& batch) {
   switch (c->type) {
     case kChangeElement:
-      apply_element(static_cast<element*>(c->data));
+      apply_element(static_cast<element*>(c->data), batch);
       break;
     case kChangeQueueItem: {
       queue_item* item = static_cast<queue_item*>(c->data);
@@ -463,13 +506,16 @@ void apply_download(const sync_server_state& st) {
   ldb.time_of_start = st.time_of_start;
   ldb.last_modified = static_cast<time_t>(st.last_modified - st.offset);
   queue_index_invalidate();
+  resort_batch batch;
   while (changes_head) {
     pending_change* c = changes_head;
     changes_head = c->next;
     if (!changes_head) changes_tail = nullptr;
-    apply_change(c);
+    apply_change(c, batch);
     free(c);
   }
+  merge_batch(batch);
+  element_tree_apply_deletions();
   memcpy(ann.weights, received_weights, sizeof ann.weights);
   replace_user_cases();
   touch_db();

@@ -52,6 +52,7 @@ constexpr size_t kMaxNameBytes = PATH_MAX - 1;
 // Announcements are kept in memory until phase 4; a server that announces
 // more than this is not a server we want to follow.
 constexpr size_t kMaxAnnounced = 1u << 20;
+constexpr size_t kMaxAnnouncedNameBytes = 64u << 20;
 // Network exception codes of this file.
 constexpr int kErrAnnounced = 10890;
 
@@ -166,6 +167,24 @@ void send_list(int socket, int shrink_kib) {
   ccs_deinit(&s);
 }
 
+// Sends at most limit bytes of the file; the count sent, -1 when it cannot
+// be opened.
+long send_file_bytes(int socket, const char* path, long limit) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return -1;
+  char block[kTransferBlock];
+  long sent = 0;
+  while (sent < limit) {
+    size_t want = limit - sent < kTransferBlock ? static_cast<size_t>(limit - sent) : sizeof block;
+    size_t n = fread(block, 1, want, f);
+    if (n == 0) break;
+    if (send_netdata(socket, block, static_cast<int>(n)) != static_cast<int>(n)) break;
+    sent += static_cast<long>(n);
+  }
+  if (fclose(f) != 0) log_error("Cannot close \"%s\"; %s", path, strerror(errno));
+  return sent;
+}
+
 // Phase 2; false when the exchange failed.
 bool answer_requests(int socket, int* sent) {
   for (;;) {
@@ -178,8 +197,11 @@ bool answer_requests(int socket, int* sent) {
                 static_cast<int>(media_list.size()));
       return false;
     }
-    long bytes = send_file(socket, media_list[index].path);
-    if (bytes != static_cast<long>(media_list[index].size)) return false;
+    // The server counts on the size announced in the list: a file that has
+    // grown since the scan is cut there, one that has shrunk ends the exchange.
+    const media_file& f = media_list[index];
+    if (send_file_bytes(socket, f.path, static_cast<long>(f.size)) != static_cast<long>(f.size))
+      return false;
     (*sent)++;
   }
 }
@@ -188,10 +210,12 @@ std::vector<announced_file> read_announcements(int socket) {
   std::vector<announced_file> files;
   ccr r;
   if (ccr_init(&r, socket) != Z_OK) net_raise(kErrAnnounced);
+  size_t name_bytes = 0;
   for (;;) {
     uint16_t length = ccr_u16(&r);
     if (length == 0) break;
-    if (files.size() >= kMaxAnnounced) net_raise(kErrAnnounced);
+    name_bytes += length;
+    if (files.size() >= kMaxAnnounced || name_bytes > kMaxAnnouncedNameBytes) net_raise(kErrAnnounced);
     if (files.size() == files.capacity()) files.reserve(files.size() + kAnnounceGrowth);
     std::string name(length, '\0');
     ccr_get(&r, &name[0], length);
@@ -318,28 +342,19 @@ bool media_target_allowed(const char* relative_name, bool allow_queue_append,
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  bool queue_append = allow_queue_append && name == kQueueAppendName;
-  if (!queue_append) {
-    if (is_own_file(part) || !is_media_extension(extension_of(part.c_str()))) return false;
+  bool top_level = name.find('/') == std::string::npos;
+  if (top_level && allow_queue_append && name == kQueueAppendName) {
+    full_path = std::string(ldb.data_dir) + name;
+    return true;
   }
+  // The database's own files live at the top of the data directory.
+  if (top_level && is_own_file(part)) return false;
+  if (!is_media_extension(extension_of(part.c_str()))) return false;
   full_path = std::string(ldb.data_dir) + name;
   return full_path.size() <= kMaxNameBytes;
 }
 
-long send_file(int socket, const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return -1;
-  char block[kTransferBlock];
-  long sent = 0;
-  for (;;) {
-    size_t n = fread(block, 1, sizeof block, f);
-    if (n == 0) break;
-    if (send_netdata(socket, block, static_cast<int>(n)) != static_cast<int>(n)) break;
-    sent += static_cast<long>(n);
-  }
-  if (fclose(f) != 0) log_error("Cannot close \"%s\"; %s", path, strerror(errno));
-  return sent;
-}
+long send_file(int socket, const char* path) { return send_file_bytes(socket, path, LONG_MAX); }
 
 bool discard_netdata(int socket, uint32_t size) {
   char block[kTransferBlock];

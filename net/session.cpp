@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -98,6 +99,18 @@ int connect_to(in_addr address, int port) {
     return -2;
   }
   return s;
+}
+
+// The port of the server. The shipped program always speaks to 112; the
+// end-to-end tests of the batch mode point it at their loopback server with
+// TELLUMO_TEST_SYNC_PORT, which is honoured for loopback addresses only.
+int server_port(in_addr address) {
+  if (net_test_limits.port != kServerPort) return net_test_limits.port;
+  const char* forced = getenv("TELLUMO_TEST_SYNC_PORT");
+  bool loopback = (ntohl(address.s_addr) >> 24) == 127;
+  if (!forced || !loopback) return kServerPort;
+  int port = atoi(forced);
+  return port > 0 && port < 65536 ? port : kServerPort;
 }
 
 bool first_address(const hostent* entry, in_addr* out) {
@@ -292,7 +305,7 @@ int net_connect() {
   }
   net_session.cancel = 0;
   if (!have) return -1;
-  int s = connect_to(used, net_test_limits.port);
+  int s = connect_to(used, server_port(used));
   if (cached) {
     // The connect is already under way; a second lookup now tells whether
     // the server has moved since the address was cached.
@@ -305,7 +318,7 @@ int net_connect() {
     if (fresh.s_addr != used.s_addr) {
       log_error("info: stale server's IP address detected, discarding.");
       net_close();
-      s = connect_to(fresh, net_test_limits.port);
+      s = connect_to(fresh, server_port(fresh));
     }
     net_session.socket = kNoSocket;
   }

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/lifecycle.h"
@@ -44,6 +46,9 @@ constexpr int kVerdictUnclear = 101;
 constexpr uint32_t kLowIdMask = 0xFFF;
 
 element_tree_node* tree_root = nullptr;
+// Elements a download adds, findable like the tree's: inserting a whole
+// database of sequential ids one by one would turn the tree into lists.
+std::unordered_map<uint32_t, element_tree_node*> added_nodes;
 queue_digest* digests = nullptr;
 int digest_count = 0;
 
@@ -261,8 +266,44 @@ element_tree_node* element_tree_find(uint32_t id) {
     if (here == key) return n;
     n = key < here ? n->left : n->right;
   }
-  return nullptr;
+  auto it = added_nodes.find(id);
+  return it == added_nodes.end() ? nullptr : it->second;
 }
+
+void element_tree_add_new(element* e) { added_nodes[e->id] = new_node(e); }
+
+namespace {
+
+// Below this many, deleting one by one through the engine is cheap enough.
+constexpr size_t kBulkDeleteFrom = 64;
+
+// Deletes many elements in one walk of the list, doing for each what
+// element_delete does.
+void delete_elements(const std::vector<element*>& doomed) {
+  if (doomed.size() < kBulkDeleteFrom) {
+    for (element* e : doomed) element_delete(e);
+    return;
+  }
+  std::unordered_set<element*> set(doomed.begin(), doomed.end());
+  for (element* e : doomed) filtered_remove(e);
+  for (element*& r : ldb.recent)
+    if (set.count(r)) r = nullptr;
+  element** link = &ldb.elements;
+  while (*link) {
+    element* e = *link;
+    if (!set.count(e)) {
+      link = &e->next;
+      continue;
+    }
+    *link = e->next;
+    element_free(e);
+    ldb.element_count--;
+  }
+  ldb.insert_cursor = nullptr;
+  touch_db();
+}
+
+}  // namespace
 
 void element_tree_free(element_tree_node* tree) {
   if (!tree) return;
@@ -276,7 +317,19 @@ void element_tree_free(element_tree_node* tree) {
     if (n->deleted) doomed.push_back(n->e);
     free(n);
   }
-  for (element* e : doomed) element_delete(e);
+  delete_elements(doomed);
+}
+
+void element_tree_apply_deletions() {
+  std::vector<element*> doomed;
+  for (auto& kv : added_nodes) {
+    if (kv.second->deleted) doomed.push_back(kv.second->e);
+    free(kv.second);
+  }
+  added_nodes.clear();
+  element_tree_free(tree_root);
+  tree_root = nullptr;
+  delete_elements(doomed);
 }
 
 // ---- queue digests ----
@@ -324,8 +377,7 @@ queue_digest* queue_digest_find(uint32_t q_crc, uint32_t a_crc, uint16_t ctgr) {
 }
 
 void sync_free_state() {
-  element_tree_free(tree_root);
-  tree_root = nullptr;
+  element_tree_apply_deletions();
   free(digests);
   digests = nullptr;
   digest_count = 0;

@@ -22,7 +22,11 @@ struct element_tree_node {
 void make_ids_unique();
 int element_tree_insert(element* e);
 element_tree_node* element_tree_find(uint32_t id);
+// Makes an element that a download adds findable for the rest of it.
+void element_tree_add_new(element* e);
 void element_tree_free(element_tree_node* tree);
+// Frees the tree of this synchronisation, deleting the elements the server deleted.
+void element_tree_apply_deletions();
 
 // The queue digests of one synchronisation, sorted for binary search.
 struct queue_digest {

@@ -51,7 +51,8 @@
 // The weights are trained with the program's own network pass (ann_run):
 // first epochs over the shuffled cases with a falling learning rate, then
 // ann_train passes until ann_test lies within the threshold that ann_optimize
-// uses for the built-in weights. Everything runs from fixed seeds, so the
+// uses for weights read from weights.bin, which leaves the "+ 4" allowance of
+// the built-in weights to spare. Everything runs from fixed seeds, so the
 // output is the same on every run on one platform.
 #include <cmath>
 #include <cstdint>

@@ -141,6 +141,16 @@ TEST_F(DbFiles, BothFormsRoundTripAwkwardTexts) {
   }
 }
 
+// An element whose category index is out of range would have no category
+// block to stand in; it is written with category 0 rather than dropped.
+TEST_F(DbFiles, XmlKeepsAnElementOfAMissingCategory) {
+  make(1, 1, "orphan", "a", 0)->ctgr = 42;
+  reload(load_xml, xml());
+  ASSERT_EQ(element_count(), 1);
+  EXPECT_STREQ(element_by_id(1)->q, "orphan");
+  EXPECT_EQ(element_by_id(1)->ctgr, 0);
+}
+
 TEST_F(DbFiles, BinaryReaderClampsAndMergesDamagedValues) {
   write_file(bin(), bin_header(5, 3) + bin_category(0, "dup") + bin_category(1, "dup") + bin_category(2, "dup", 7) +
                         bin_element(1, 0, 1, "q1", "a1", 3000, 200) + bin_element(2, 2, 2, "q2", "a2") +

@@ -59,6 +59,16 @@ TEST_F(Formats, TaggedRoundTrip) {
   round_trip(export_tagged, import_tagged, 6, "out.tl");
 }
 
+TEST_F(Formats, TaggedExportDefusesClosingTagsOfElements) {
+  element_new(4, "a </q> b", "c </a> d", 0);
+  std::string path = root + "out.tl";
+  ASSERT_EQ(1, export_tagged(path.c_str(), nullptr));
+  ASSERT_EQ(1, import_tagged(path.c_str(), 0));
+  EXPECT_STREQ("a [/]> b", ldb.queue->q);
+  EXPECT_STREQ("c [/]> d", ldb.queue->a);
+  EXPECT_STREQ("a </q> b", ldb.elements->q);  // the element itself is untouched
+}
+
 TEST_F(Formats, CsvRoundTripKeepsEmptyFieldsQuotesAndTabs) {
   add_pairs();
   add("tab\there", "x");
@@ -131,6 +141,18 @@ TEST_F(Formats, CsvRecordWithThreeFieldsShiftsThePairing) {
   EXPECT_STREQ("a", queue_at(0)->q);
   EXPECT_STREQ("c", queue_at(1)->q);
   EXPECT_STREQ("d", queue_at(1)->a);
+}
+
+TEST_F(Formats, CsvWithCrlfLineEndsAfterQuotedFieldsPairsUp) {
+  std::string path = root + "in.csv";
+  write_file(path, "\"a, 1\",\"b\"\r\n\"c\",d\r\ne,\"f\"\r\n");
+  EXPECT_EQ(3, import_csv(path.c_str(), 0));
+  EXPECT_STREQ("a, 1", queue_at(0)->q);
+  EXPECT_STREQ("b", queue_at(0)->a);
+  EXPECT_STREQ("c", queue_at(1)->q);
+  EXPECT_STREQ("d", queue_at(1)->a);
+  EXPECT_STREQ("e", queue_at(2)->q);
+  EXPECT_STREQ("f", queue_at(2)->a);
 }
 
 TEST_F(Formats, CsvFieldOfMaximumLengthIsRefused) {

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <regex>
 #include <string>
 
 #include "engine/db_fixture.h"
@@ -130,15 +129,17 @@ TEST_F(Lifecycle, DataDirectoryLengthLimit) {
               "FATAL ERROR: set_data_dir\\(\\): path_to_data_dir too long");
 }
 
-TEST_F(Lifecycle, LockOfADeadProcessIsTakenOver) {
+TEST_F(Lifecycle, LockOfADeadProcessOrOfThisOneIsTakenOver) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   waitpid(child, nullptr, 0);
-  write_lock(child);
-  open_db(kInitNewDatabase);
-  EXPECT_EQ(lockfile_pid(), getpid());
-  qv_deinit(0);
+  for (int pid : {int(child), int(getpid())}) {
+    write_lock(pid);
+    open_db(kInitNewDatabase);
+    EXPECT_EQ(lockfile_pid(), getpid());
+    qv_deinit(0);
+  }
 }
 
 TEST_F(Lifecycle, LockOfALiveInstanceIsRefused) {
@@ -212,6 +213,33 @@ TEST_F(Lifecycle, AFailedSaveKeepsTheOldFileAndTheDatabaseOpen) {
   qv_deinit(0);
 }
 
+// A temporary name that cannot be written or removed (a directory in the
+// way) fails the save, and closing reports it.
+TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
+  struct Case {
+    const char* tmp;
+    int save_result;
+    const char* message;
+  } cases[] = {{"queue.tmp", 3, "ERROR: can't open queue.txt file for writing."},
+               {"elements.tmp", 2, "ERROR: Can't delete elements.tmp;"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmp);
+    open_db(exists(path("elements.bin")) ? 0 : kInitNewDatabase);
+    element_new(3, c.tmp, "a", 0);
+    std::string blocker = path(c.tmp);
+    ASSERT_EQ(mkdir(blocker.c_str(), 0777), 0);
+    write_file(blocker + "/keep", "x");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save_all(0), c.save_result);
+    EXPECT_EQ(qv_deinit(0), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(ldb.initialised);
+    ASSERT_EQ(system(("rm -rf '" + blocker + "'").c_str()), 0);
+    EXPECT_EQ(qv_deinit(0), 0);
+  }
+}
+
 TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
   testing::internal::CaptureStderr();
   log_error("hello %d\n", 5);
@@ -233,9 +261,12 @@ TEST_F(Lifecycle, FatalSignalsLogAndExitWithOne) {
       },
       testing::ExitedWithCode(1), "FATAL ERROR: Telumo received signal 8 and exits now without saving anything.");
   std::string log = read_file(path("error.log"));
-  EXPECT_TRUE(std::regex_search(log, std::regex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} 1\\.5\\.3 "
-                                                "FATAL ERROR: Telumo received signal 8 and exits now")))
-      << log;
+  // "%Y-%m-%d %H:%M:%S " of whatever the real clock said, then the version.
+  const std::string mask = "dddd-dd-dd dd:dd:dd ";
+  ASSERT_GT(log.size(), mask.size());
+  for (size_t i = 0; i < mask.size(); ++i)
+    EXPECT_TRUE(mask[i] == 'd' ? isdigit(static_cast<unsigned char>(log[i])) != 0 : log[i] == mask[i]) << log;
+  EXPECT_EQ(log.substr(mask.size()), "1.5.3 FATAL ERROR: Telumo received signal 8 and exits now without saving anything.\n");
   EXPECT_TRUE(exists(path("lockfile"))) << "the lock stays for the next open to take over";
 }
 

@@ -12,6 +12,9 @@ namespace {
 
 class Media : public DbTest {};
 
+time_t clock_now = kNow;
+time_t moving_clock() { return clock_now; }
+
 TEST_F(Media, CopyNameReusesAnIdenticalFileOrPicksAFreeOne) {
   std::string src = root + "src/";
   std::string dst = root + "dst/";
@@ -150,6 +153,11 @@ TEST_F(Media, PowerStateIsReadAndCachedForTwentySeconds) {
   EXPECT_TRUE(ac_adapter_offline());
   write_file(acpi + "AC/state", "state:                   on-line\n");
   EXPECT_TRUE(ac_adapter_offline());  // the cached reading, same clock
+  clock_now = kNow + 19;
+  set_time_source(moving_clock);
+  EXPECT_TRUE(ac_adapter_offline());
+  clock_now = kNow + 20;
+  EXPECT_FALSE(ac_adapter_offline());
   ac_adapter_set_directory(nullptr);
 }
 

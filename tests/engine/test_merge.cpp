@@ -83,21 +83,23 @@ TEST_F(Merge, EarlierDatabaseMovesOurStartBack) {
 }
 
 TEST_F(Merge, TrainingCasesJoinTheCasesInMemoryAndSurviveClosing) {
+  const float ours[5] = {0.4f, 0.4f, 0.2f, 0.6f, 0.5f};
+  write_file(db + "user_cases.bin", std::string(reinterpret_cast<const char*>(ours), sizeof ours));
   qv_nn_init();
   int before = ann.total;
-  std::string cases(40, '\0');
-  float one = 1.0f;
-  memcpy(&cases[16], &one, 4);
-  memcpy(&cases[36], &one, 4);
+  // Two different, plausible cases: closing drops odd ones and folds
+  // identical ones together.
+  const float values[10] = {0.1f, 0.2f, 0.3f, 0.6f, 0.5f, 0.2f, 0.3f, 0.1f, 0.6f, 1.0f};
+  std::string cases(reinterpret_cast<const char*>(values), sizeof values);
   write_file(other + "user_cases.bin", cases);
   write_file(other + "elements.xml", current_xml(kOurStart, ""));
   EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
   EXPECT_EQ(before + 2, ann.total);
   EXPECT_EQ(1.0f, ann.cases[ann.total - 1]->target);
-  EXPECT_EQ(40u, read_file(db + "user_cases.bin").size());
+  EXPECT_EQ(60u, read_file(db + "user_cases.bin").size());
   touch_db();
   reopen();
-  EXPECT_EQ(40u, read_file(db + "user_cases.bin").size());
+  EXPECT_EQ(60u, read_file(db + "user_cases.bin").size());
 }
 
 TEST_F(Merge, FailureCodes) {
@@ -130,7 +132,7 @@ TEST_F(Merge, OldDialectDatabaseMergesWithItsCategoryNames) {
   const element* e = find("old q");
   ASSERT_NE(nullptr, e);
   EXPECT_EQ(words, e->ctgr);
-  EXPECT_EQ(5, e->tmtrpt);
+  EXPECT_EQ(9, e->tmtrpt);  // began two days after ours
   EXPECT_EQ(127, e->rp);
   EXPECT_EQ(4, e->ivl);
   EXPECT_EQ(255u, ldb.categories[words]->qbgclr);

@@ -175,6 +175,23 @@ TEST_F(QueueFile, MultiLineTextsRoundTrip) {
   EXPECT_NE(std::string::npos, std::string(queue_at(0)->a).find("\nend"));
 }
 
+TEST_F(QueueFile, LongestTextsReloadWhatEverTheirLength) {
+  // Around 8190 bytes the closing tags fall where a fixed 8192-byte line
+  // buffer ends.
+  for (int n = 8184; n <= 8191; ++n) {
+    std::string q(n, 'q'), a(n, 'a');
+    add(q.c_str(), a.c_str());
+  }
+  add("last", "item");
+  reopen();
+  ASSERT_EQ(9, queue_length());
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(8184u + i, strlen(queue_at(i)->q));
+    EXPECT_EQ(8184u + i, strlen(queue_at(i)->a));
+  }
+  EXPECT_STREQ("last", queue_at(8)->q);
+}
+
 TEST_F(QueueFile, ReaderHandlesBomCrlfAndLinkInOneLineAnswer) {
   std::string path = root + "in.txt";
   write_file(path,

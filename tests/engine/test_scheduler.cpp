@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/builtin_cases.h"
+#include "engine/lifecycle.h"
 #include "test_scheduler_fixture.h"
 
 using namespace scheduler_test;
@@ -131,6 +132,7 @@ TEST_F(SchedulerTest, LightDaySumsItsWeightsWithoutWrapping) {
 TEST_F(SchedulerTest, RandBelowStaysInRangeAndRefusesZero) {
   EXPECT_EQ(rand_below(0), 0);
   EXPECT_EQ(rand_below(-3), 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(rand_below(1), 0);
   for (int i = 0; i < 1000; ++i) {
     int r = rand_below(7);
     ASSERT_GE(r, 0);
@@ -321,6 +323,28 @@ TEST_F(SchedulerTest, UnwritableDirectoryLogsAndKeepsTheCases) {
   EXPECT_NE(log.find("aborting optimization."), std::string::npos);
   EXPECT_NE(log.find("ERROR: cannot save ANN weights!"), std::string::npos);
   EXPECT_EQ(ann.total, kBuiltinCaseCount + 1);
+}
+
+TEST_F(SchedulerTest, ClosingTheDatabaseKeepsWhatWasLearnt) {
+  categories_free();
+  qv_nn_free();
+  ASSERT_EQ(qv_init(dir_.c_str()), kInitNewDatabase);
+  qv_nn_init();
+  feedback_to_ann(10, 10, 3, 4, 30, 30, 4);
+  ASSERT_EQ(ann.total, kBuiltinCaseCount + 1);
+  float learnt = ann.weights[100];
+  ASSERT_EQ(qv_deinit(0), 0);
+  EXPECT_FALSE(ann_initialised());
+  EXPECT_EQ(file_size("user_cases.bin"), 20);
+  EXPECT_EQ(file_size("weights.bin"), 640);
+
+  ASSERT_EQ(qv_init(dir_.c_str()), kInitNewDatabase);
+  qv_nn_init();
+  EXPECT_EQ(ann.total, kBuiltinCaseCount + 1);
+  EXPECT_EQ(ann.weights_from_file, 1);
+  EXPECT_EQ(ann.weights[100], learnt);
+  ASSERT_EQ(qv_deinit(0), 0);
+  category_create_root();  // for the fixture's tear-down
 }
 
 // ---------------------------------------------------------------- pruning

@@ -58,8 +58,17 @@ struct dst_case {
 
 class DaylightSavingTest : public SelectionTest, public ::testing::WithParamInterface<dst_case> {};
 
-TEST_P(DaylightSavingTest, DayStartsAtTheLocalDayStart) {
+// Without the zone's data the C library would quietly fall back to UTC.
+void use_warsaw() {
   use_time_zone("Europe/Warsaw");
+  struct tm tm;
+  time_t july = 1782907200;  // 2026-07-01 12:00 UTC
+  localtime_r(&july, &tm);
+  ASSERT_EQ(tm.tm_isdst, 1) << "time zone data for Europe/Warsaw is missing";
+}
+
+TEST_P(DaylightSavingTest, DayStartsAtTheLocalDayStart) {
+  use_warsaw();
   const dst_case& c = GetParam();
   ldb.time_of_start = static_cast<uint32_t>(local_time(2026, c.start_month, c.start_day, 12, 0));
   time_t boundary = local_time(c.year, c.month, c.day, 3, 30);
@@ -85,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       dst_case{"winter start, clocks go back", 1, 15, 2026, 10, 25}));
 
 TEST_F(SelectionTest, DayNumbersCountCalendarDaysAcrossClockChanges) {
-  use_time_zone("Europe/Warsaw");
+  use_warsaw();
   ldb.time_of_start = static_cast<uint32_t>(local_time(2026, 3, 28, 12, 0));
   EXPECT_EQ(today(local_time(2026, 3, 29, 3, 30)), 1);  // a 23-hour night
   EXPECT_EQ(today(local_time(2026, 3, 30, 3, 29)), 1);

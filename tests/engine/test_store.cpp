@@ -100,6 +100,7 @@ TEST_F(Store, QueueDuplicateIndexFollowsEveryChange) {
   EXPECT_NE(queue_item_new("y", "2", 0), nullptr) << "unlinked item still indexed";
   queue_item_free(y);
 
+  queue_item* w = queue_item_new("w", "", 0);
   // A reader that links items itself (the queue file reader does).
   queue_item* direct = static_cast<queue_item*>(calloc(1, sizeof(queue_item)));
   direct->q = strdup("d");
@@ -107,6 +108,7 @@ TEST_F(Store, QueueDuplicateIndexFollowsEveryChange) {
   ldb.queue_tail->next = direct;
   ldb.queue_tail = direct;
   ++ldb.queue_count;
+  queue_item_delete(w);  // a change of ours while the index is behind
   EXPECT_EQ(queue_item_new("d", "4", 0), nullptr) << "directly linked item not seen";
 
   // An editor that changes a text in place and marks the database changed.
@@ -245,6 +247,19 @@ TEST_F(Store, MakingACategoryChildOfItsDescendantIsRefused) {
   int moved = category_index_by_id(category_id(b));
   category_make_child(add_category("late", -1), moved);
   categories_sort();
+  for (int i = 0; i < category_count(); ++i) EXPECT_LE(category_at(i)->parent, i) << i;
+}
+
+// A parent cycle (never made by the tree operations, but possible in data
+// from elsewhere) must not hang sorting; it is cut at a root.
+TEST_F(Store, SortingCutsAParentCycle) {
+  int a = add_category("a", -1);
+  int b = add_category("b", a);
+  category_at(a)->parent = static_cast<uint16_t>(b);
+  ldb.categories_sorted = false;
+  testing::internal::CaptureStderr();
+  categories_sort();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("parent cycle"), std::string::npos);
   for (int i = 0; i < category_count(); ++i) EXPECT_LE(category_at(i)->parent, i) << i;
 }
 

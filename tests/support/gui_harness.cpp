@@ -22,6 +22,7 @@ namespace harness {
 namespace {
 
 FXApp* the_app = nullptr;
+bool owns_app = false;
 
 FXlong now_ms() {
   using namespace std::chrono;
@@ -91,10 +92,12 @@ guiSession::guiSession(FXApp* app) : main(nullptr) {
     const bool own = app == nullptr;
     the_app = own ? new FXApp("Tellumo", "Tellumo") : app;
     the_app->init(argc, argv);
-    // The store starts empty: nothing of a system-wide registry leaks in.
-    if (own) the_app->reg().clear();
     the_app->create();
+    owns_app = own;
   }
+  // The store starts empty: nothing of a system-wide registry or of an
+  // earlier test of this process leaks in.
+  if (owns_app) the_app->reg().clear();
   main = new FXMainWindow(the_app, "Tellumo test", nullptr, nullptr, DECOR_ALL, 0, 0, 480, 360);
 }
 
@@ -236,8 +239,41 @@ void set_on_battery(bool battery) {
 
 void set_seed(unsigned seed) { srand(seed); }
 
+std::string install_fake_program(const std::string& name, int status) {
+  static std::string bin;
+  if (bin.empty()) {
+    bin = make_temp_dir("bin");
+    const char* path = getenv("PATH");
+    setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  }
+  const std::string log = bin + "/" + name + ".log";
+  const std::string script = bin + "/" + name;
+  write_file(script, "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit " + std::to_string(status) + "\n");
+  chmod(script.c_str(), 0700);
+  return log;
+}
+
 // ---------------------------------------------------------------------------
 // Widget lookups
+
+long messageLog::handle(FXObject*, FXSelector sel, void* ptr) {
+  const FXSelector type = FXSELTYPE(sel);
+  if (type != SEL_COMMAND && type != SEL_CLICKED && type != SEL_RIGHTBUTTONRELEASE) return 0;
+  got.push_back({type, FXSELID(sel), (FXival)ptr, ptr});
+  return 1;
+}
+
+size_t messageLog::count(FXSelector type) const {
+  size_t n = 0;
+  for (const entry& e : got) n += e.type == type;
+  return n;
+}
+
+FXWindow* focused_widget(FXWindow* top) {
+  FXWindow* w = top ? top->getFocus() : nullptr;
+  while (w && w->getFocus()) w = w->getFocus();
+  return w;
+}
 
 std::string plain_label(const FXString& text) {
   std::string out;

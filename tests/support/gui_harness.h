@@ -76,6 +76,9 @@ void restore_clock();
 // The power state as the engine reads it.
 void set_on_battery(bool battery);
 void set_seed(unsigned seed);
+// Puts an executable named name first on PATH that appends its arguments,
+// one line per call, to the returned log file and exits with status.
+std::string install_fake_program(const std::string& name, int status = 0);
 
 // --- Modal dialogs --------------------------------------------------------
 struct modalRecord {
@@ -116,6 +119,24 @@ private:
   FXWindow* lastAnswered = nullptr;
   FXlong answeredAt = 0;
 };
+
+// A target that records the command-like messages widgets send it:
+// commands, clicks and right-button releases (with their data). It handles
+// nothing else, so a widget's own fallbacks still run.
+class messageLog : public FXObject {
+public:
+  struct entry {
+    FXSelector type, id;
+    FXival data;
+    void* ptr;
+  };
+  std::vector<entry> got;
+  long handle(FXObject* sender, FXSelector sel, void* ptr) override;
+  size_t count(FXSelector type) const;
+};
+
+// The leaf of the focus chain below a top window, or null.
+FXWindow* focused_widget(FXWindow* top);
 
 // Finds a button below root by its label without '&'; null when none.
 FXButton* find_button(FXWindow* root, const std::string& label);

@@ -1,0 +1,437 @@
+// The synchronisation against the loopback test server: every sync result,
+// the wire bytes of the header and checksums, the retries, faults in the
+// middle of a transfer, and whole-database round trips.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "engine/lifecycle.h"
+#include "engine/scheduler.h"
+#include "net/net_api.h"
+#include "net/session.h"
+#include "net/support/sync_fixture.h"
+#include "net/sync.h"
+
+namespace tsrv {
+namespace {
+
+class Sync : public sync_test {
+ protected:
+  // A small database with a bit of everything.
+  void fill_local() {
+    int c1 = add_category("Languages");
+    int c2 = add_category("German", c1);
+    category* k = category_at(c2);
+    k->qbgclr = 0xFF112233;
+    k->afntclr = 0xFF445566;
+    k->qimg = strdup("bg/q.png");
+    k->afont = strdup("Sans,120");
+    element* e = add_element(1000001, "<b>Hund</b>", "dog", c2, 7);
+    e->livl = 3;
+    e->rllivl = 4;
+    e->ivl = 9;
+    e->rp = 2;
+    e->gr = 5;
+    e->sstick = 1000002;
+    add_element(1000002, "Katze", "", c2, 9)->hstick = 1000001;
+    add_element(1000003, "", "empty question", 0, 3);
+    add_queue_item("Maus", "mouse", c2);
+    add_queue_item("Pferd", "horse", c1);
+    for (int i = 0; i < kAnnWeightCount; i++) ann.weights[i] = 0.25f * static_cast<float>(i) - 7;
+    for (int i = 0; i < 5; i++) {
+      training_case* t = static_cast<training_case*>(malloc(sizeof(training_case)));
+      make_training_case(t, 2 + i, 3 + i, 1 + i, i % 6, 4 + 3 * i);
+      ann.cases[ann.total++] = t;
+    }
+  }
+
+  void seed_server_db() {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    srv_database& db = server->db;
+    db.time_of_start = 1600000000;
+    db.last_modified = kClientNow - 100;
+    db.categories = {server_category("root", 0), server_category("Remote", 1)};
+    db.elements = {server_element(500, "remote q", "remote a", 1), server_element(501, "q2", "a2", 0, 2)};
+    db.queue = {{1, "rq", "ra"}};
+    for (int i = 0; i < 160; i++) db.weights[i] = static_cast<float>(i) / 3;
+    db.cases = {{{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}, {{0.6f, 0.7f, 0.8f, 0.9f, 0.25f}}};
+  }
+
+  std::vector<std::array<float, 5>> local_user_cases() {
+    std::vector<std::array<float, 5>> out;
+    for (int i = ann.builtin_count; i < ann.total; i++) {
+      const training_case* c = ann.cases[i];
+      out.push_back({c->in[0], c->in[1], c->in[2], c->in[3], c->target});
+    }
+    return out;
+  }
+
+  int sync(int direction) { return netsync_no_media(direction, 3); }
+  sync_record last_record() {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    return server->log.empty() ? sync_record{} : server->log.back();
+  }
+};
+
+TEST(SyncChecksums, AreCrc32OfTheDescribedBytes) {
+  EXPECT_EQ(text_crc("abc"), 0x352441c2u);
+  EXPECT_EQ(text_crc(""), 0u);
+  EXPECT_EQ(text_crc(nullptr), 0u);
+  element e = {};
+  e.tmtrpt = 1, e.stmtrpt = 2, e.ctgr = 3, e.livl = 4, e.rllivl = 5, e.ivl = 6, e.rp = 7, e.gr = 8;
+  e.sstick = 0x01020304;
+  e.hstick = 0x0A0B0C0D;
+  EXPECT_EQ(element_sched_crc(&e), 0x703a4e20u);
+}
+
+TEST_F(Sync, HeaderCarriesFormatDirectionIdentityLastChangeAndClock) {
+  fill_local();
+  ldb.last_modified = 0x01020304;
+  ASSERT_EQ(sync(2), 0);
+  sync_record r = last_record();
+  uint32_t start = ldb.time_of_start;
+  std::vector<unsigned char> expected = {2, 2,
+                                         static_cast<unsigned char>(start), static_cast<unsigned char>(start >> 8),
+                                         static_cast<unsigned char>(start >> 16), static_cast<unsigned char>(start >> 24),
+                                         0x04, 0x03, 0x02, 0x01,
+                                         0x00, 0xf1, 0x53, 0x65};  // 1700000000
+  EXPECT_EQ(r.header, expected);
+  EXPECT_EQ(r.command, 14);
+  EXPECT_TRUE(r.completed);
+}
+
+TEST_F(Sync, ExportThenImportIntoAnEmptyDatabaseReproducesEverything) {
+  fill_local();
+  ASSERT_EQ(sync(2), 0);
+  EXPECT_EQ(server->db.consent, 3);
+  EXPECT_EQ(server->db.time_of_start, ldb.time_of_start);
+  EXPECT_EQ(server->db.cases, local_user_cases());  // after the pruning that precedes the upload
+  auto cases = local_user_cases();
+  float weights[kAnnWeightCount];
+  memcpy(weights, ann.weights, sizeof weights);
+  uint32_t start = ldb.time_of_start;
+  ASSERT_EQ(server->db.elements.size(), 3u);
+
+  // The same records, read back into a new database.
+  struct snapshot {
+    std::vector<std::vector<uint32_t>> fields;
+    std::vector<std::string> texts;
+  };
+  auto take = [] {
+    snapshot s;
+    for (element* e = ldb.elements; e; e = e->next) {
+      s.fields.push_back({e->id, e->tmtrpt, e->stmtrpt, e->ctgr, e->livl, e->rllivl, e->ivl, e->rp, e->gr,
+                          e->sstick, e->hstick});
+      s.texts.push_back(std::string(e->q) + "|" + e->a);
+    }
+    for (queue_item* q = ldb.queue; q; q = q->next)
+      s.texts.push_back(std::to_string(q->ctgr) + ":" + q->q + "|" + q->a);
+    for (int i = 0; i < ldb.category_count; i++) {
+      category* c = ldb.categories[i];
+      auto t = [](const char* x) { return x ? std::string(x) : std::string("(none)"); };
+      s.texts.push_back(t(c->name) + "," + t(c->qimg) + "," + t(c->aimg) + "," + t(c->qfont) + "," +
+                        t(c->afont));
+      s.fields.push_back({c->qbgclr, c->abgclr, c->qfntclr, c->afntclr, c->parent});
+    }
+    return s;
+  };
+  snapshot before = take();
+  open_database("empty");
+  ldb.last_modified = 0;
+  ASSERT_EQ(sync(1), 0);
+  snapshot after = take();
+  EXPECT_EQ(after.fields, before.fields);
+  EXPECT_EQ(after.texts, before.texts);
+  EXPECT_EQ(ldb.time_of_start, start);
+  EXPECT_EQ(local_user_cases(), cases);
+  EXPECT_EQ(memcmp(weights, ann.weights, sizeof weights), 0);
+  for (int i = 0; i < ldb.category_count; i++) EXPECT_EQ(ldb.categories[i]->id, i + 1);
+
+  // Closing saves it all; reopening finds the records, weights and cases.
+  close_database();
+  open_database("empty");
+  EXPECT_EQ(element_count(), 3);
+  EXPECT_EQ(queue_count(), 2);
+  EXPECT_EQ(local_user_cases(), cases);
+  EXPECT_EQ(memcmp(weights, ann.weights, sizeof weights), 0);
+}
+
+TEST_F(Sync, ImportAppliesChangesDeletionsAndTheServersIdentity) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  add_element(501, "old q2", "old a2", 0, 40);  // changed on the server
+  add_element(777, "gone", "gone");             // not on the server
+  add_queue_item("rq", "ra", 1 - 1);            // same texts, other category: replaced
+  ldb.last_modified = 0;
+  ASSERT_EQ(sync(1), 0);
+  EXPECT_EQ(ldb.time_of_start, 1600000000u);
+  EXPECT_EQ(ldb.last_modified, static_cast<time_t>(kClientNow - 100));  // M - O, O = 0 here
+  ASSERT_EQ(element_count(), 2);
+  EXPECT_EQ(ldb.elements->id, 501u);  // re-sorted by its new due day
+  EXPECT_STREQ(ldb.elements->q, "q2");
+  EXPECT_STREQ(ldb.elements->next->q, "remote q");
+  ASSERT_EQ(queue_count(), 1);
+  EXPECT_EQ(ldb.queue->ctgr, 1);
+  ASSERT_EQ(category_count(), 2);
+  EXPECT_STREQ(category_at(1)->name, "Remote");
+  EXPECT_EQ(local_user_cases(), server->db.cases);
+  EXPECT_EQ(ann.weights[3], 1.0f);
+  EXPECT_TRUE(net_is_connected());  // a clean end keeps the connection
+}
+
+TEST_F(Sync, ImportOfManyChangesKeepsTheListSortedAndDeletesInBulk) {
+  for (uint32_t i = 0; i < 300; i++) add_element(10000 + i, "local", "local", 0, static_cast<uint16_t>(i % 50));
+  {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    srv_database& db = server->db;
+    db.time_of_start = ldb.time_of_start;
+    db.last_modified = kClientNow - 10;
+    db.categories = {server_category("root", 0)};
+    // Keeps every third element with another due day and text, adds 100.
+    for (uint32_t i = 0; i < 300; i += 3)
+      db.elements.push_back(server_element(10000 + i, "kept", "kept", 0, static_cast<uint16_t>((i * 7) % 40)));
+    for (uint32_t i = 0; i < 100; i++)
+      db.elements.push_back(server_element(50000 + i, "new", "new", 0, static_cast<uint16_t>(i % 60)));
+  }
+  ASSERT_EQ(sync(1), 0);
+  EXPECT_EQ(element_count(), 200);
+  int n = 0;
+  for (element* e = ldb.elements; e; e = e->next, n++) {
+    if (e->next) {
+      EXPECT_LE(e->tmtrpt, e->next->tmtrpt);
+    }
+    EXPECT_STRNE(e->q, "local");
+  }
+  EXPECT_EQ(n, 200);
+  EXPECT_EQ(sync(0), kSyncInSync);
+}
+
+TEST_F(Sync, ImportIsMarkedUnsavedEvenWhenItsTimeEqualsTheLastSave) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  ldb.last_saved = kClientNow - 100;  // = M - O
+  ASSERT_EQ(sync(1), 0);
+  close_database();
+  open_database("db");
+  EXPECT_EQ(element_count(), 2);
+  EXPECT_EQ(ldb.time_of_start, 1600000000u);
+}
+
+TEST_F(Sync, AutomaticModeResults) {
+  fill_local();
+  ASSERT_EQ(sync(0), kSyncCopiedToServer);  // the server has no database yet
+  EXPECT_EQ(last_record().verdict, 2);
+  EXPECT_EQ(sync(0), kSyncInSync);
+  EXPECT_EQ(last_record().verdict, 102);
+
+  server->verdict_override = 101;
+  EXPECT_EQ(sync(0), kSyncDirectionUnclear);
+  EXPECT_FALSE(net_is_connected());
+  server->verdict_override = -1;
+
+  server->now = kClientNow + 7200;  // this computer's clock is two hours off
+  EXPECT_EQ(sync(0), kSyncClockWrong);
+  server->now = kClientNow;
+
+  {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    server->db.elements[0].q = "changed on the server";
+    server->db.last_modified = static_cast<uint32_t>(ldb.last_modified + 50);
+  }
+  EXPECT_EQ(sync(0), kSyncCopiedFromServer);
+  EXPECT_EQ(sync(0), kSyncInSync);
+}
+
+TEST_F(Sync, AutomaticVerdictThreeDownloadsLikeOne) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  server->verdict_override = 3;
+  EXPECT_EQ(sync(0), kSyncCopiedFromServer);
+  EXPECT_EQ(element_count(), 2);
+}
+
+TEST_F(Sync, ExplicitDirectionChecks) {
+  // Import from a server without a database.
+  EXPECT_EQ(sync(1), kSyncNoServerDatabase);
+  EXPECT_EQ(sync(3), kSyncNoServerDatabase);
+  EXPECT_FALSE(net_is_connected());
+  // Export of a database that was never modified, forced or not.
+  ldb.last_modified = 0;
+  EXPECT_EQ(sync(2), kSyncNeverModified);
+  EXPECT_EQ(sync(4), kSyncNeverModified);
+  // Another database on the server.
+  seed_server_db();
+  fill_local();
+  uint32_t start = ldb.time_of_start;
+  EXPECT_EQ(sync(1), -1600000000);
+  EXPECT_EQ(sync(2), -1600000000);
+  EXPECT_EQ(ldb.time_of_start, start);
+  EXPECT_EQ(element_count(), 3);
+  // Forced directions skip the identity check.
+  EXPECT_EQ(sync(4), kSyncDone);
+  EXPECT_EQ(server->db.time_of_start, start);
+}
+
+TEST_F(Sync, ConnectionAndLoginFailures) {
+  net_set_server_host("no such host!");
+  EXPECT_EQ(sync(0), kSyncNoName);
+  net_set_server_host("127.0.0.1");
+
+  int port = net_test_limits.port;
+  server.reset();  // nobody listens there any more
+  EXPECT_EQ(sync(0), kSyncNoConnection);
+  server = std::make_unique<test_server>();
+  server->now = kClientNow;
+  net_test_limits.port = server->port();
+  (void)port;
+
+  fill_local();
+  server->fault.refuse_login = true;
+  EXPECT_EQ(sync(2), kSyncNotAuthorised);
+  EXPECT_FALSE(net_is_connected());
+  server->fault.refuse_login = false;
+  server->fault.garble_login = true;
+  EXPECT_EQ(sync(2), kSyncConnectionBroken);
+  EXPECT_NE(error_log().find("Unknown answer from server, server replied=[XX 999]"), std::string::npos);
+  server->fault.garble_login = false;
+
+  net_set_login("", "");
+  EXPECT_EQ(sync(2), kSyncNotAuthorised);
+  net_set_login(server->login.c_str(), "wrong");
+  EXPECT_EQ(sync(0), kSyncNotAuthorised);
+}
+
+TEST_F(Sync, DropMidDownloadChangesNothingLocally) {
+  seed_server_db();
+  add_element(42, "mine", "mine");
+  uint32_t start = ldb.time_of_start;
+  float w0 = ann.weights[0];
+  int cases = ann.total;
+  // Challenge (4) and login reply (6), the state (12), then part of the records.
+  server->fault.drop_after_bytes = 4 + 6 + 12 + 30;
+  EXPECT_EQ(sync(3), kSyncConnectionBroken);
+  EXPECT_EQ(server->connections_accepted(), 2);  // one retry
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_STREQ(ldb.elements->q, "mine");
+  EXPECT_EQ(ldb.time_of_start, start);
+  EXPECT_EQ(ann.weights[0], w0);
+  EXPECT_EQ(ann.total, cases);
+  EXPECT_FALSE(net_is_connected());
+}
+
+TEST_F(Sync, ATransientDropIsRetriedOnce) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  server->fault.drop_after_bytes = 4 + 6 + 12 + 30;
+  server->fault.connections = 1;
+  EXPECT_EQ(sync(1), kSyncDone);
+  EXPECT_EQ(element_count(), 2);
+}
+
+TEST_F(Sync, RetryAfterAVerdictRepeatsTheChosenDirectionExplicitly) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  server->verdict_override = 1;
+  server->fault.drop_after_bytes = 4 + 6 + 1 + 12 + 20;
+  server->fault.connections = 1;
+  EXPECT_EQ(sync(0), kSyncCopiedFromServer);
+  EXPECT_EQ(server->connections_accepted(), 2);
+  EXPECT_EQ(last_record().header[1], 1);  // the retry is sent as an explicit import
+}
+
+TEST_F(Sync, BrokenOrHostileRecordsFailWithNothingApplied) {
+  struct {
+    const char* what;
+    void (*spoil)(test_server&);
+    const char* logged;
+  } cases[] = {
+      {"unknown record type", [](test_server& s) { s.fault.unknown_download_type = true; },
+       "network exception nr=12643"},
+      {"text above 8191 bytes", [](test_server& s) { s.fault.hostile_counts = true; },
+       "network exception nr=12651"},
+      {"category index out of range", [](test_server& s) { s.db.elements[0].f[2] = 9; },
+       "network exception nr=12653"},
+      {"category name above 127 bytes",
+       [](test_server& s) { s.db.categories[1].name = std::string(200, 'n'); },
+       "network exception nr=12651"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_database(std::string("db-") + std::to_string(&c - cases));
+    add_element(42, "mine", "mine");
+    ldb.last_modified = 0;
+    server->fault = faults{};
+    seed_server_db();
+    c.spoil(*server);
+    uint32_t start = ldb.time_of_start;
+    EXPECT_EQ(sync(1), kSyncConnectionBroken);
+    EXPECT_EQ(element_count(), 1);
+    EXPECT_EQ(category_count(), 1);
+    EXPECT_EQ(ldb.time_of_start, start);
+    EXPECT_NE(error_log().find(c.logged), std::string::npos) << error_log();
+  }
+}
+
+TEST_F(Sync, UnknownUploadRequestFailsTheSync) {
+  fill_local();
+  server->fault.unknown_upload_request = true;
+  EXPECT_EQ(sync(2), kSyncConnectionBroken);
+  EXPECT_NE(error_log().find("default case in netsync, command=99"), std::string::npos);
+  EXPECT_NE(error_log().find("network exception nr=12718"), std::string::npos);
+}
+
+TEST_F(Sync, UploadOf20000ElementsCompletes) {
+  for (uint32_t i = 0; i < 20000; i++) {
+    std::string q = "question number " + std::to_string(i);
+    add_element(2000000 + i, q.c_str(), "some answer text that is a bit longer", 0,
+                static_cast<uint16_t>(i % 300));
+  }
+  ASSERT_EQ(sync(2), 0);
+  EXPECT_EQ(server->db.elements.size(), 20000u);
+  EXPECT_EQ(sync(0), kSyncInSync);
+}
+
+TEST_F(Sync, DuplicateIdsAreMadeUniqueBeforeTheExchange) {
+  add_element(900, "first", "a", 0, 1);
+  add_element(900, "second", "b", 0, 2);
+  add_element(901, "third", "c", 0, 3);
+  ASSERT_EQ(sync(2), 0);
+  std::set<uint32_t> ids;
+  for (element* e = ldb.elements; e; e = e->next) ids.insert(e->id);
+  EXPECT_EQ(ids, (std::set<uint32_t>{900, 901, 902}));
+  EXPECT_EQ(server->db.elements.size(), 3u);
+}
+
+TEST_F(Sync, StallInTheMiddleTimesOutAndCloses) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  server->fault.stall_after_bytes = 4 + 6 + 12 + 10;
+  server->fault.stall_ms = 2500;  // above the scaled 1.5 s stall limit
+  EXPECT_EQ(sync(1), kSyncConnectionBroken);
+  EXPECT_EQ(element_count(), 0);
+  EXPECT_FALSE(net_is_connected());
+  EXPECT_NE(error_log().find("Timeout of 1 seconds elapsed, during waiting for data"), std::string::npos);
+}
+
+int idle_calls = 0;
+void cancel_on_third_call() {
+  if (++idle_calls == 3) net_cancel();
+}
+
+TEST_F(Sync, CancelFromTheIdleCallbackEndsTheWait) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  server->fault.stall_after_bytes = 4 + 6 + 12 + 10;
+  server->fault.stall_ms = 1200;
+  idle_calls = 0;
+  net_set_idle_callback(cancel_on_third_call);
+  EXPECT_EQ(sync(1), kSyncCancelled);
+  net_set_idle_callback(nullptr);
+  EXPECT_EQ(element_count(), 0);
+  EXPECT_EQ(error_log().find("network exception"), std::string::npos);  // not logged after a cancel
+}
+
+}  // namespace
+}  // namespace tsrv
