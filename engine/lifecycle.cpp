@@ -79,8 +79,9 @@ void set_data_dir(const char* directory) {
 bool lock_held_by_other_instance() {
   int pid = lockfile_pid();
   // Our own id in the lock is no other instance (a lock that failed to be
-  // removed when this process closed the database before).
-  if (pid == 0 || pid == getpid()) return false;
+  // removed when this process closed the database before). A damaged lock
+  // holding a negative number names no process: kill() would probe a group.
+  if (pid <= 0 || pid == getpid()) return false;
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/cmdline", pid);

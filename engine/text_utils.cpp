@@ -8,10 +8,8 @@
 #include <ctime>
 
 #include "engine/selection.h"
+#include "app/lang.h"
 
-// The interface language lives with the application frame; the engine only
-// reads it, and a program without the frame speaks English.
-extern int ui_language __attribute__((weak));
 
 namespace {
 
@@ -40,7 +38,7 @@ const queue_item* queue_partner(uint32_t id) {
 
 std::string format_pair(const char* english, const char* polish, unsigned long id, const char* q) {
   char line[128];
-  snprintf(line, sizeof line, engine_lang_text(english, polish), id, short_text(q ? q : ""));
+  snprintf(line, sizeof line, lang_text(english, polish), id, short_text(q ? q : ""));
   return line;
 }
 
@@ -82,10 +80,6 @@ void collect_stuck_items(std::set<element*>& elements, std::set<queue_item*>& qu
 stick_lookup_record last_lookup = {};
 
 }  // namespace
-
-const char* engine_lang_text(const char* english, const char* polish) {
-  return (&ui_language && ui_language == 2) ? polish : english;
-}
 
 void strip_tags_inplace(char* text, bool cut_at_media) {
   int media_open = 0;
@@ -294,17 +288,17 @@ const char* soft_stick_source(uint32_t id, uint32_t* source_id) {
 }
 
 void queue_item_stats_text(std::string& text, const queue_item* item) {
-  text = engine_lang_text("Item from queue.", "Element z kolejki.");
+  text = lang_text("Item from queue.", "Element z kolejki.");
   char line[128];
   const queue_item* partner = item->sstick ? queue_partner(item->sstick) : nullptr;
   if (partner) {
     snprintf(line, sizeof line,
-             engine_lang_text("\nItem is soft-sticked to (%s)", "\nelement jest lekko doklejony do (%s)"),
+             lang_text("\nItem is soft-sticked to (%s)", "\nelement jest lekko doklejony do (%s)"),
              short_text(partner->q ? partner->q : ""));
     text += line;
   } else if (item->hstick && (partner = queue_partner(item->hstick))) {
     snprintf(line, sizeof line,
-             engine_lang_text("\nItem is hard-sticked to (%s)", "\nelement jest mocno doklejony do (%s)"),
+             lang_text("\nItem is hard-sticked to (%s)", "\nelement jest mocno doklejony do (%s)"),
              short_text(partner->q ? partner->q : ""));
     text += line;
   }
@@ -330,7 +324,7 @@ void item_stats_text(std::string& text, const element* e) {
                      e->hstick, item_question_by_id(e->hstick));
   char body[1024];
   snprintf(body, sizeof body,
-           engine_lang_text(
+           lang_text(
                "Introduced on: %s\nLifetime: %d days\nReviews: %hu (excluding forced reviews)\n"
                "Last interval computed by ANN: %hu\nLast real interval: %hu\n"
                "Current interval computed by ANN: %hu\nNext scheduled review: %s\n"

@@ -60,5 +60,3 @@ bool free_array_and_null(T** array) {
 // scaled.
 bool fit_into_box(int& width, int& height, int max_width, int max_height);
 
-// The (English, Polish) member for the interface language.
-const char* engine_lang_text(const char* english, const char* polish);

@@ -157,6 +157,25 @@ void write_link_run(FXString& out, const FXString& url, const FXString& text) {
   flush();
 }
 
+// The reader drops the first bold pair that holds only spaces and line
+// feeds, blanks included, which would glue the words around them together.
+// Bold on blanks draws nothing, so a run of bold blanks is written plain.
+void drop_blank_bold(const FXString& text, std::vector<FXuchar>& styles, FXint from, FXint to) {
+  FXint i = from;
+  while (i < to) {
+    if (!(styles[i] & kStyleBold)) {
+      ++i;
+      continue;
+    }
+    FXint end = i;
+    bool blank = true;
+    for (; end < to && (styles[end] & kStyleBold); ++end) blank = blank && (text[end] == ' ' || text[end] == '\n');
+    if (blank)
+      for (FXint k = i; k < end; ++k) styles[k] &= ~kStyleBold;
+    i = end;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -610,10 +629,11 @@ bool markupModel::openLinkAt(FXint pos) const {
 
 FXString markupModel::getMarkup(FXint from, FXint to) const {
   const FXString text = markupText();
-  const std::vector<FXuchar> styles = allStyles();
+  std::vector<FXuchar> styles = allStyles();
   const FXint len = text.length();
   if (to < 0 || to > len) to = len;
   from = std::max((FXint)0, std::min(from, to));
+  drop_blank_bold(text, styles, from, to);
 
   struct openTag {
     bool open = false;

@@ -10,6 +10,7 @@
 
 #include "app/adjust.h"
 #include "app/adjust_button.h"
+#include "app/adjust_row.h"
 #include "support/gui_harness.h"
 
 namespace {
@@ -172,28 +173,48 @@ TEST_F(adjustFixture, ButtonRowsFollowButtonsOrder) {
   EXPECT_EQ(b->getNext(), a);
 }
 
-// Accept's and Cancel's x positions in a colour dialog built now.
+TEST_F(adjustFixture, ReverseBitRow) {
+  REQUIRE_DISPLAY();
+  reg().writeIntEntry("SETTINGS", "buttonsorder", 1);
+  tlRow* row = new tlRow(session->window(), LAYOUT_FILL_X | buttons_row_options(app()));
+  FXButton* cancel = new FXButton(row, "Cancel", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_RIGHT);
+  FXButton* ok = new FXButton(row, "OK", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_RIGHT);
+  session->show();
+  // Unreversed, the first right-aligned child (Cancel) would stand rightmost.
+  EXPECT_LT(cancel->getX(), ok->getX());
+}
+
+// Accept's and Cancel's x positions in a selector dialog built now.
+template <class Dialog, class Selector>
 std::pair<int, int> accept_cancel_x(FXWindow* owner) {
-  FXColorDialog dialog(owner, "colours");
+  Dialog dialog(owner, "selector");
   order_selector_buttons(&dialog);
   dialog.create();
   dialog.show(PLACEMENT_SCREEN);
   harness::pump(50);
-  FXButton* accept = harness::find_button(&dialog, "Accept");
-  FXButton* cancel = harness::find_button(&dialog, "Cancel");
-  EXPECT_TRUE(accept && cancel);
-  if (!accept || !cancel) return {0, 0};
-  return {accept->getX(), cancel->getX()};
+  auto found = harness::find_all(&dialog, FXMETACLASS(Selector));
+  EXPECT_EQ(found.size(), 1u);
+  if (found.size() != 1) return {0, 0};
+  Selector* selector = static_cast<Selector*>(found[0]);
+  return {selector->acceptButton()->getX(), selector->cancelButton()->getX()};
+}
+
+template <class Dialog, class Selector>
+void expect_selector_order(FXApp* app, FXWindow* owner) {
+  app->reg().writeIntEntry("SETTINGS", "buttonsorder", 0);
+  auto plain = accept_cancel_x<Dialog, Selector>(owner);
+  EXPECT_GT(plain.first, plain.second) << "Cancel, then Accept";
+  app->reg().writeIntEntry("SETTINGS", "buttonsorder", 1);
+  auto reversed = accept_cancel_x<Dialog, Selector>(owner);
+  EXPECT_LT(reversed.first, reversed.second) << "Accept left of Cancel";
 }
 
 TEST_F(adjustFixture, SelectorAcceptCancelOrder) {
   REQUIRE_DISPLAY();
   session->show();
-  auto plain = accept_cancel_x(session->window());
-  EXPECT_GT(plain.first, plain.second) << "Cancel, then Accept";
-  reg().writeIntEntry("SETTINGS", "buttonsorder", 1);
-  auto reversed = accept_cancel_x(session->window());
-  EXPECT_LT(reversed.first, reversed.second) << "Accept left of Cancel";
+  expect_selector_order<FXColorDialog, FXColorSelector>(app(), session->window());
+  expect_selector_order<FXFontDialog, FXFontSelector>(app(), session->window());
+  expect_selector_order<FXDirDialog, FXDirSelector>(app(), session->window());
 }
 
 TEST_F(adjustFixture, QuestionBoxDefaultsToNo) {

@@ -225,7 +225,9 @@ TEST_F(DbFiles, XmlReaderKeepsTheWriterDialectQuirks) {
       "<item id=\"1\" tmtrpt=\"4\" stmtrpt=\"4\"\n livl=\"1\" rllivl=\"2\" ivl=\"3\" rp=\"300\" gr=\"4\">\n"
       "<q>a question that says rp=\"9\" sstick=\"8\"</q>\n<a>see <a href=\"u\">here</a> now</a>\n</item>\n"
       "</category>\n</category>\n</category>\n"
-      "<item id=\"2\" tmtrpt=\"1\">\n<q><![CDATA[<b>x</b>]]></q>\n<a>" + long_body + "</a>\n</item>\n";
+      "<item id=\"2\" tmtrpt=\"1\">\n<q><![CDATA[<b>x</b>]]></q>\n<a>" + long_body + "</a>\n</item>\n"
+      // Older writers did not split a "]]>" inside CDATA: its first one is lost.
+      "<item id=\"3\" tmtrpt=\"5\">\n<q><![CDATA[a<b]]>c]]></q>\n<a>x</a>\n</item>\n";
   write_file(xml(), xml_file("12", body, false));
   std::string err = capture_load(load_xml, xml(), 0);
   element* e = element_by_id(1);
@@ -244,6 +246,8 @@ TEST_F(DbFiles, XmlReaderKeepsTheWriterDialectQuirks) {
   EXPECT_STREQ(second->q, "<b>x</b>");
   EXPECT_EQ(strlen(second->a), 8191u);
   EXPECT_EQ(element_next(nullptr), second) << "sorted by due day";
+  ASSERT_NE(element_by_id(3), nullptr);
+  EXPECT_STREQ(element_by_id(3)->q, "a<bc]]>");
   EXPECT_NE(err.find("WARNING: excessive </category> tag detected."), std::string::npos);
   EXPECT_NE(err.find("WARNING: Too long question (or answer) in the XML file"), std::string::npos);
   EXPECT_NE(err.find("WARNING: </tellumo> tag in elements.xml file not found"), std::string::npos);

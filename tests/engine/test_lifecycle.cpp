@@ -129,12 +129,12 @@ TEST_F(Lifecycle, DataDirectoryLengthLimit) {
               "FATAL ERROR: set_data_dir\\(\\): path_to_data_dir too long");
 }
 
-TEST_F(Lifecycle, LockOfADeadProcessOrOfThisOneIsTakenOver) {
+TEST_F(Lifecycle, StaleLocksAreTakenOver) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   waitpid(child, nullptr, 0);
-  for (int pid : {int(child), int(getpid())}) {
+  for (int pid : {int(child), int(getpid()), -1}) {
     write_lock(pid);
     open_db(kInitNewDatabase);
     EXPECT_EQ(lockfile_pid(), getpid());

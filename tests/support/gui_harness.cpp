@@ -2,6 +2,7 @@
 #include "support/gui_harness.h"
 
 #include <dlfcn.h>
+#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +49,18 @@ bool write_file(const std::string& path, const std::string& content) {
   return fclose(f) == 0;
 }
 
+std::vector<std::string>& temp_dirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+// Temporary directories go when the test process ends.
+void remove_temp_dirs() {
+  for (const std::string& dir : temp_dirs()) nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 }  // namespace
 
 bool display_available() {
@@ -76,6 +89,8 @@ std::string make_temp_dir(const char* tag) {
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return std::string();
+  if (temp_dirs().empty()) atexit(remove_temp_dirs);
+  temp_dirs().push_back(buf.data());
   return std::string(buf.data());
 }
 

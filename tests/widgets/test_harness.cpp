@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "app/lang.h"
+#include "engine/media.h"
+#include "engine/selection.h"
 #include "support/gui_harness.h"
 #include "widgets/markup.h"
 #include "widgets/markup_warning.h"
@@ -31,6 +33,21 @@ TEST(Harness, HomeIsATemporaryDirectory) {
   struct stat st;
   EXPECT_EQ(stat(session.home().c_str(), &st), 0);
   EXPECT_FALSE(session.app()->reg().existingEntry("SETTINGS", "beep"));
+}
+
+TEST(Harness, InjectedClockPowerAndSeed) {
+  harness::set_clock(1234567);
+  EXPECT_EQ(current_time(), 1234567);
+  harness::restore_clock();
+  EXPECT_GT(current_time(), 1234567);
+  harness::set_on_battery(true);
+  EXPECT_TRUE(ac_adapter_offline());
+  harness::set_on_battery(false);
+  EXPECT_FALSE(ac_adapter_offline());
+  harness::set_seed(7);
+  const int first = rand();
+  harness::set_seed(7);
+  EXPECT_EQ(rand(), first);
 }
 
 TEST(Harness, PumpRunsTimersAndChores) {

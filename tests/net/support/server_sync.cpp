@@ -6,6 +6,7 @@
 // Its checksums are computed here from the wire description, not with the
 // client's functions.
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -173,7 +174,8 @@ bool faults_apply(connection& c) {
   return f.connections == 0 || c.number() <= f.connections;
 }
 
-int download(connection& c, srv_database& db, const client_digests& d) {
+int download(connection& c, srv_database& db, const client_digests& d,
+             const std::function<void(int)>& before_last_send) {
   stream_writer w(c);
   int records = 0;
   if (faults_apply(c) && c.server().fault.unknown_download_type) w.u8(99);
@@ -244,6 +246,7 @@ int download(connection& c, srv_database& db, const client_digests& d) {
   }
   w.finish_tail_chunk();
   send_weights(c, db.weights);
+  before_last_send(records);
   send_cases(c, db.cases);
   return records;
 }
@@ -256,7 +259,7 @@ struct request {
 };
 
 int upload(connection& c, srv_database& db, const client_digests& d, uint32_t client_start,
-           uint32_t client_modified, uint32_t offset) {
+           uint32_t client_modified, uint32_t offset, const std::function<void(int)>& before_last_send) {
   std::vector<request> requests;
   if (faults_apply(c) && c.server().fault.unknown_upload_request) requests.push_back({99, 0, 0, {}});
   std::map<uint32_t, size_t> index;
@@ -403,6 +406,7 @@ int upload(connection& c, srv_database& db, const client_digests& d, uint32_t cl
     db.last_modified = client_modified + offset;
   }
   join_sender.t.join();
+  before_last_send(static_cast<int>(requests.size()));
   // The client's ccr_deinit waits for this: once it returns, the upload is in.
   w.finish_tail_chunk();
   return static_cast<int>(requests.size());
@@ -459,38 +463,40 @@ bool serve_sync_command(connection& c, int command, int* outcome) {
     }
     rec.verdict = verdict;
     uint8_t v = static_cast<uint8_t>(verdict);
+    // Logged before the last byte goes out: the client may return at once.
+    bool ends = verdict == 101 || verdict == 102 || verdict == 103;
+    rec.completed = verdict == 102;
+    if (ends) record();
     c.send_all(&v, 1);
     if (verdict == 102) {
-      rec.completed = true;
-      record();
       *outcome = 9;
       return true;
     }
-    if (verdict == 101 || verdict == 103) {
-      record();
-      return true;
-    }
+    if (ends) return true;
     e = verdict == 1 || verdict == 3 ? verdict : 2;
   }
   std::vector<unsigned char> state;
   le32(state, db.time_of_start);
   le32(state, db.last_modified);
   le32(state, offset);
-  c.send_all(state.data(), state.size());
   bool import = e == 1 || e == 3;
-  if ((import && db.last_modified == 0) || (e == 1 && db.time_of_start != start && modified != 0) ||
-      (e == 2 && db.time_of_start != start && db.last_modified != 0) ||
-      ((e == 2 || e == 4) && modified == 0)) {
-    record();
-    return true;
-  }
+  bool refused = (import && db.last_modified == 0) ||
+                 (e == 1 && db.time_of_start != start && modified != 0) ||
+                 (e == 2 && db.time_of_start != start && db.last_modified != 0) ||
+                 ((e == 2 || e == 4) && modified == 0);
+  if (refused) record();
+  c.send_all(state.data(), state.size());
+  if (refused) return true;
   if (!have_digests) d = read_digests(c, false);
+  auto done = [&](int count) {
+    (import ? rec.downloads : rec.uploads) = count;
+    rec.completed = true;
+    record();
+  };
   if (import)
-    rec.downloads = download(c, db, d);
+    download(c, db, d, done);
   else
-    rec.uploads = upload(c, db, d, start, modified, offset);
-  rec.completed = true;
-  record();
+    upload(c, db, d, start, modified, offset, done);
   *outcome = 0;
   return true;
 }
