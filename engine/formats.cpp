@@ -60,6 +60,21 @@ FILE* open_export(const char* path, int* code) {
   return f;
 }
 
+// Closes an export target; a write that failed (a full disk) gives
+// kExportCannotCreate and no half-written file, never a count of items that
+// are not all there.
+int finish_export(FILE* f, const char* path, int written) {
+  bool failed = ferror(f) != 0;
+  int error = errno;
+  bool closed = close_logged(f, path);
+  if (failed) log_error("ERROR: cannot write \"%s\"; %s\n", path, strerror(error));
+  if (failed || !closed) {
+    remove(path);
+    return kExportCannotCreate;
+  }
+  return written;
+}
+
 // The flat exporters: elements, then queue items, each through write_pair.
 template <class WritePair>
 int export_flat(const char* path, const category_filter* filter, WritePair write_pair) {
@@ -77,8 +92,7 @@ int export_flat(const char* path, const category_filter* filter, WritePair write
       write_pair(f, q->q ? q->q : "", q->a ? q->a : "");
       ++written;
     }
-  close_logged(f, path);
-  return written;
+  return finish_export(f, path, written);
 }
 
 void write_prefixed(FILE* f, const char* text, const char* prefix) {
@@ -303,7 +317,7 @@ int detect_import_format(const char* path) {
         break;
       }
       const char* tab = piece[0] ? strchr(piece + 1, '\t') : nullptr;
-      if (tab && tab[1] != '\0' && tab[1] != '\n' && tab[1] != '\r') {
+      if (tab && tab[1] != '\0') {
         result = kFormatTsv;
         break;
       }
@@ -375,6 +389,5 @@ int export_tagged(const char* path, const category_filter* filter) {
   int written = 0;
   for (int i = 0; i < ldb.category_count; ++i)
     if (!visited[i] && category_is_root(i)) written += export_category(i, f, filter, visited);
-  close_logged(f, path);
-  return written;
+  return finish_export(f, path, written);
 }

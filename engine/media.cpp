@@ -109,6 +109,17 @@ bool resolves_inside(const char* path, const char* directory) {
   return strncmp(real_path, real_dir, n) == 0 && (real_path[n] == '/' || real_path[n] == '\0');
 }
 
+// The deepest directory of path (which ends in '/') that exists already.
+std::string existing_ancestor(std::string path) {
+  struct stat st;
+  while (!path.empty() && stat(path.c_str(), &st) != 0) {
+    path.pop_back();
+    size_t slash = path.rfind('/');
+    path.erase(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return path.empty() ? std::string("./") : path;
+}
+
 void copy_one_medium(const char* text, const char* start_tag, const char* end_tag,
                      const char* source_dir) {
   const char* s = strstr(text, start_tag);
@@ -132,10 +143,18 @@ void copy_one_medium(const char* text, const char* start_tag, const char* end_ta
               source.c_str());
     return;
   }
+  struct stat st;
+  if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // a pipe would hang the copy
   size_t slash = target.rfind('/');
   std::string parent = target.substr(0, slash + 1);
-  make_dirs(parent.c_str());
-  if (!resolves_inside(parent.c_str(), ldb.data_dir)) {
+  // A link inside the data directory must not make us create directories
+  // elsewhere: the part that exists already is checked first.
+  bool inside = resolves_inside(existing_ancestor(parent).c_str(), ldb.data_dir);
+  if (inside) {
+    make_dirs(parent.c_str());
+    inside = resolves_inside(parent.c_str(), ldb.data_dir);
+  }
+  if (!inside) {
     log_error("WARNING: media target \"%s\" leads out of the data directory, not copied.\n",
               target.c_str());
     return;

@@ -73,7 +73,9 @@ void read_category_attributes(category* c, const char* line) {
     const char* at = strstr(pos, a.name);
     if (!at) continue;
     pos = at + strlen(a.name);
-    c->*a.field = parse_color(*pos == '#' ? pos + 1 : pos);
+    // Only this attribute's own value: the rest of the line holds the '#'
+    // of the next colour, which parse_color would take instead.
+    c->*a.field = parse_color(attribute_text(pos).c_str());
   }
   struct text_attr {
     const char* name;
@@ -134,19 +136,7 @@ struct merge_reader {
   }
 
   void finish_item() {
-    // An item without both texts is damaged; merging it would give an
-    // element the rest of the program cannot show.
-    if (!item->q || !item->a) {
-      log_error("WARNING: merge_db(): item %lu without %s skipped.\n",
-                static_cast<unsigned long>(item->id), item->q ? "answer" : "question");
-      drop_item();
-      return;
-    }
-    item->tmtrpt = static_cast<uint16_t>(item->tmtrpt + offset);
-    item->stmtrpt = static_cast<uint16_t>(item->stmtrpt + offset);
-    copy_item_media(item->q, item->a, directory);
-    element_insert_sorted(item);
-    ++ldb.element_count;
+    merge_element(item, offset, directory);
     item = nullptr;
   }
 
@@ -274,6 +264,24 @@ int merge_rest(const char* directory) {
 }
 
 }  // namespace
+
+void merge_element(element* e, int offset, const char* directory) {
+  // An item without both texts is damaged; merging it would give an element
+  // the rest of the program cannot show.
+  if (!e->q || !e->a) {
+    log_error("WARNING: merge_db(): item %lu without %s skipped.\n", static_cast<unsigned long>(e->id),
+              e->q ? "answer" : "question");
+    free(e->q);
+    free(e->a);
+    free(e);
+    return;
+  }
+  e->tmtrpt = static_cast<uint16_t>(e->tmtrpt + offset);
+  e->stmtrpt = static_cast<uint16_t>(e->stmtrpt + offset);
+  copy_item_media(e->q, e->a, directory);
+  element_insert_sorted(e);
+  ++ldb.element_count;
+}
 
 void shift_days(int n) {
   for (element* e = ldb.elements; e; e = e->next) {

@@ -16,6 +16,12 @@ constexpr int kMergeBadAnswer = 5;
 // directory ends in '/'. The caller marks the database changed.
 int merge_db(const char* directory);
 
+struct element;
+// Adds one element read from the other database: its day numbers moved by
+// offset, the media it names copied from directory. An element without its
+// question or answer is freed and skipped.
+void merge_element(element* e, int offset, const char* directory);
+
 // Subtracts n from every element's tmtrpt and stmtrpt and moves
 // time_of_start n days later.
 void shift_days(int n);

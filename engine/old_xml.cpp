@@ -17,7 +17,6 @@
 
 #include "engine/db_files.h"
 #include "engine/lifecycle.h"
-#include "engine/media.h"
 #include "engine/merge.h"
 #include "engine/store.h"
 
@@ -118,19 +117,18 @@ struct old_reader {
   }
 
   void finish_item() {
-    if (!item->q) item->q = xstrdup("");
-    if (!item->a) item->a = xstrdup("");
     if (!named_category) {
       item->ctgr = 0;
       if (!merging && ldb.category_count == 0) category_create_root();
     }
     if (merging) {
-      item->tmtrpt = static_cast<uint16_t>(item->tmtrpt + offset);
-      item->stmtrpt = static_cast<uint16_t>(item->stmtrpt + offset);
-      copy_item_media(item->q, item->a, directory);
+      merge_element(item, offset, directory);
+    } else {
+      if (!item->q) item->q = xstrdup("");
+      if (!item->a) item->a = xstrdup("");
+      element_insert_sorted(item);
+      ++ldb.element_count;
     }
-    element_insert_sorted(item);
-    ++ldb.element_count;
     item = nullptr;
   }
 

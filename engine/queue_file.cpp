@@ -99,6 +99,7 @@ std::vector<std::vector<queue_item*>> items_by_category() {
                 "(elq->ctgr=%d, Categories=%d)\n",
                 q->ctgr, ldb.category_count);
       q->ctgr = 0;
+      queue_index_invalidate();  // the duplicate index keys on the category
     }
     if (ldb.category_count > 0) items[q->ctgr].push_back(q);
   }
@@ -195,12 +196,14 @@ bool defuse_answer(char* text) {
   return changed;
 }
 
-void defuse_item(queue_item* q) {
+// True when the item's texts changed.
+bool defuse_item(queue_item* q) {
   bool changed = q->q && defuse_all(q->q, "</q>");
   if (q->a && defuse_answer(q->a)) changed = true;
   if (changed)
     log_error("WARNING: queue item %lu held a closing tag of the queue file; written as [/]>\n",
               static_cast<unsigned long>(q->id));
+  return changed;
 }
 
 void renumber(const std::vector<std::vector<queue_item*>>& items, const std::vector<int>& counts) {
@@ -460,7 +463,10 @@ int save_queue() {
   auto items = items_by_category();
   auto counts = subtree_counts(items);
   renumber(items, counts);
-  for (queue_item* q = ldb.queue; q; q = q->next) defuse_item(q);
+  bool texts_changed = false;
+  for (queue_item* q = ldb.queue; q; q = q->next) texts_changed |= defuse_item(q);
+  // The duplicate index keys on the texts.
+  if (texts_changed) queue_index_invalidate();
   int written = 0;
   walk_queue_tree(
       counts,

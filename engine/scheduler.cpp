@@ -439,7 +439,9 @@ int pick_light_day(int low, int high) {
 int grade_element(element* e, int grade) {
   int now = today();
   uint16_t s = e->ivl;
-  uint16_t r = static_cast<uint16_t>(now - (e->tmtrpt - e->ivl));
+  // A clock set back, or a later day start, can put the last review after
+  // today; in 16 bits that read as 65535 days since it.
+  uint16_t r = static_cast<uint16_t>(std::max(now - (e->tmtrpt - e->ivl), 0));
   feedback_to_ann(e->livl, e->rllivl, e->rp, e->gr, s, r, grade);
   bool on_schedule = now >= e->stmtrpt;
   if (on_schedule && e->ivl != 0 && e->rp < kMaxReviews) ++e->rp;

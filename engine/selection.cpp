@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
 // A new element is kept out of the first tier for this many seconds, so that
 // an item just typed does not come straight back.
 constexpr uint32_t kFreshSeconds = 1200;
@@ -43,14 +42,42 @@ int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-// Local wall-clock time of t, as seconds since 1970-01-01 00:00 on a clock
-// without daylight-saving jumps.
-int64_t wall_seconds(time_t t, bool date_only) {
+// Proleptic Gregorian date of a day count from 1970-01-01.
+void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = doy - (153 * mp + 2) / 5 + 1;
+  *m = mp < 10 ? mp + 3 : mp - 9;
+  *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
+}
+
+// The local calendar date of t, as a day count from 1970-01-01.
+int64_t local_date(time_t t) {
   struct tm tm;
   localtime_r(&t, &tm);
-  int64_t s = days_from_civil(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday) * kSecondsPerDay;
-  if (!date_only) s += tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-  return s;
+  return days_from_civil(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday);
+}
+
+// The moment at which the day start falls on a local date. mktime settles
+// whether daylight-saving time is in effect on that date; an hour that the
+// clock repeats or skips gives one fixed moment, so day numbers never run
+// backwards.
+int64_t day_start_moment(int64_t date) {
+  int64_t y;
+  unsigned m, d;
+  civil_from_days(date, &y, &m, &d);
+  struct tm tm {};
+  tm.tm_year = static_cast<int>(y - 1900);
+  tm.tm_mon = static_cast<int>(m) - 1;
+  tm.tm_mday = static_cast<int>(d);
+  tm.tm_hour = g_day_start_hour;
+  tm.tm_min = g_day_start_minute;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tm));
 }
 
 int ring_index(int i) { return ((i % kRecentRing) + kRecentRing) % kRecentRing; }
@@ -128,11 +155,26 @@ time_t current_time() { return g_time_source ? g_time_source() : time(nullptr); 
 
 int today(time_t t, int* remainder) {
   if (t == 0) t = current_time();
-  int64_t start = wall_seconds(static_cast<time_t>(ldb.time_of_start), true) +
-                  g_day_start_hour * 3600LL + g_day_start_minute * 60LL;
-  int64_t elapsed = wall_seconds(t, false) - start;
-  if (remainder) *remainder = static_cast<int>(elapsed % kSecondsPerDay);
-  return static_cast<int>(elapsed / kSecondsPerDay);
+  int64_t start_date = local_date(static_cast<time_t>(ldb.time_of_start));
+  int64_t date = local_date(t);
+  int64_t moment = day_start_moment(date);
+  // Before the day start the time still belongs to the previous date; the
+  // bound only guards against a day start outside 0..23 hours.
+  for (int i = 0; i < 3 && t < moment; ++i) moment = day_start_moment(--date);
+  int64_t day = date - start_date;
+  // Times before the first day start count toward day 0, as a division
+  // rounded toward zero would have it.
+  if (day < 0) {
+    ++day;
+    moment = day_start_moment(date + 1);
+  }
+  if (remainder) *remainder = static_cast<int>(t - moment);
+  return static_cast<int>(day);
+}
+
+time_t day_start_time(int day) {
+  return static_cast<time_t>(
+      day_start_moment(local_date(static_cast<time_t>(ldb.time_of_start)) + day));
 }
 
 void set_day_start(int hour, int minute) {

@@ -20,6 +20,9 @@ constexpr int kDefaultDayStartMinute = 30;
 // Day number of the Unix time t (0: now), counted from the day that holds
 // ldb.time_of_start; *remainder gets the seconds into that day.
 int today(time_t t = 0, int* remainder = nullptr);
+// The moment at which day number `day` begins (day 0: the day start on the
+// date of time_of_start).
+time_t day_start_time(int day);
 void set_day_start(int hour, int minute);
 void get_day_start(int* hour, int* minute);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/lifecycle.h"
 #include "engine/scheduler.h"
@@ -91,9 +92,18 @@ void added_per_day_build() {
   g_added = static_cast<uint32_t*>(xmalloc(sizeof(uint32_t) * (last + 1)));
   memset(g_added, 0, sizeof(uint32_t) * (last + 1));
   g_added_last = last;
+  // The day starts once, then a search per element: one calendar conversion
+  // per day rather than per element.
+  std::vector<time_t> starts(last + 2);
+  for (int d = 0; d <= last + 1; ++d) starts[d] = day_start_time(d);
   for (element* e = ldb.elements; e; e = e->next) {
     if (e->id == 0) continue;
-    int d = today(static_cast<time_t>(e->id));
+    time_t t = static_cast<time_t>(e->id);
+    int d;
+    if (t >= starts[0] && t < starts[last + 1])
+      d = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), t) - starts.begin()) - 1;
+    else
+      d = today(t);
     if (d >= 0 && d <= last) ++g_added[d];
   }
 }
@@ -139,12 +149,12 @@ void db_stats(db_stats_record* r) {
     if (e->gr < 3) ++below_pass;
   }
   int day = today();
-  r->element_count = n;
+  r->element_count = static_cast<int32_t>(n);
   r->today = static_cast<uint16_t>(day);
   r->mean_ivl = static_cast<uint16_t>(sum_ivl / n);
   r->mean_livl = static_cast<uint16_t>(sum_livl / n);
   r->mean_rllivl = static_cast<uint16_t>(sum_rllivl / n);
-  r->sum_rp = static_cast<uint32_t>(sum_rp);
+  r->sum_rp = static_cast<int32_t>(sum_rp);
   r->mean_rp = static_cast<float>(sum_rp) / n;
   r->mean_gr = static_cast<float>(sum_gr) / n;
   r->remembered_percent = 100.0f * (n - below_pass) / n;

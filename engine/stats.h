@@ -15,7 +15,7 @@ struct category_counts {
 };
 
 struct db_stats_record {
-  uint32_t element_count;
+  int32_t element_count;
   int32_t category_count;
   uint16_t today;
   uint16_t max_ivl, min_ivl, mean_ivl;
@@ -24,7 +24,7 @@ struct db_stats_record {
   uint16_t max_rp;
   float mean_gr;
   float mean_rp;
-  uint32_t sum_rp;
+  int32_t sum_rp;
   int32_t all_cases;
   int32_t user_cases;
   float test_error;

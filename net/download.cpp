@@ -159,7 +159,7 @@ void receive_element(ccr* r) {
   guard.add(&a);
   q = checked_text16(r);
   a = checked_text16(r);
-  unsigned char b[4 + 16 + 8];
+  unsigned char b[4 + kScheduleBytes];
   ccr_get(r, b, sizeof b);
   element* e = static_cast<element*>(xmalloc(sizeof(element)));
   memset(e, 0, sizeof *e);
@@ -167,11 +167,7 @@ void receive_element(ccr* r) {
   e->a = a;
   guard.release();
   e->id = get_u32(b);
-  uint16_t* fields[8] = {&e->tmtrpt, &e->stmtrpt, &e->ctgr, &e->livl,
-                         &e->rllivl, &e->ivl,     &e->rp,   &e->gr};
-  for (int i = 0; i < 8; i++) *fields[i] = get_u16(b + 4 + 2 * i);
-  e->sstick = get_u32(b + 20);
-  e->hstick = get_u32(b + 24);
+  unpack_schedule(e, b + 4);
   pending_change* c = pending_change_new();
   c->type = kChangeElement;
   c->data = e;
@@ -303,13 +299,8 @@ unsigned take_cases(unsigned char* area, unsigned have) {
     if (received_cases.size() == received_cases.capacity())
       received_cases.reserve(received_cases.size() + kCaseArrayGrowth);
     training_case* c = static_cast<training_case*>(xmalloc(sizeof(training_case)));
-    float f[5];
-    for (int i = 0; i < 5; i++) {
-      uint32_t bits = get_u32(area + used + 4 * i);
-      memcpy(&f[i], &bits, 4);
-    }
-    memcpy(c->in, f, sizeof c->in);
-    c->target = f[4];
+    for (int i = 0; i < 4; i++) c->in[i] = get_f32(area + used + 4 * i);
+    c->target = get_f32(area + used + 16);
     received_cases.push_back(c);
   }
   memmove(area, area + used, have - used);
@@ -394,17 +385,9 @@ void apply_element(element* received, resort_batch& batch) {
     free(e->a);
     e->a = received->a;
   }
-  e->id = received->id;
-  e->tmtrpt = received->tmtrpt;
-  e->stmtrpt = received->stmtrpt;
-  e->ctgr = received->ctgr;
-  e->livl = received->livl;
-  e->rllivl = received->rllivl;
-  e->ivl = received->ivl;
-  e->rp = received->rp;
-  e->gr = received->gr;
-  e->sstick = received->sstick;
-  e->hstick = received->hstick;
+  unsigned char schedule[kScheduleBytes];
+  pack_schedule(received, schedule);
+  unpack_schedule(e, schedule);
   free(received);
   batch.add(e);
 }
@@ -531,10 +514,7 @@ void sync_download(int socket, const sync_server_state& state) {
   receive_records(socket);
   unsigned char w[kWeightBytes];
   if (read_netdata(socket, w, kWeightBytes) != kWeightBytes) throw sync_failure{};
-  for (int i = 0; i < kAnnWeightCount; i++) {
-    uint32_t bits = get_u32(w + 4 * i);
-    memcpy(&received_weights[i], &bits, 4);
-  }
+  for (int i = 0; i < kAnnWeightCount; i++) received_weights[i] = get_f32(w + 4 * i);
   receive_cases(socket);
   apply_download(state);
 }

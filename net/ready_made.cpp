@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +30,7 @@
 #include "engine/lifecycle.h"
 #include "engine/queue_file.h"
 #include "engine/store.h"
+#include "engine/text_utils.h"
 #include "net/chunk_stream.h"
 #include "net/media_exchange.h"
 #include "net/online.h"
@@ -48,6 +50,10 @@ constexpr uint64_t kMaxCataloguePairs = 1u << 23;  // all entries together
 constexpr int32_t kMaxFileName = 4095;
 constexpr const char* kQueueAppend = "queue-append.txt";
 constexpr int kErrTooManyPairs = 12801;
+constexpr int kLanguageCount = 4;
+constexpr int kBarelyInstalledPercent = 1;
+constexpr int kFullyInstalledPercent = 96;
+constexpr double kKibPerMib = 1024.0;
 
 void free_entry(ready_made_entry& e) {
   free(e.name);
@@ -175,6 +181,17 @@ void append_received_queue() {
   unlink(path);
 }
 
+// Question and answer with the markup removed, as one key.
+std::string stripped_key(const char* q, const char* a) {
+  static char buffer[kMaxTextBytes + 1];
+  strip_tags_to_buf(buffer, q ? q : "", kMaxTextBytes);
+  std::string key = buffer;
+  key += '\0';
+  strip_tags_to_buf(buffer, a ? a : "", kMaxTextBytes);
+  key += buffer;
+  return key;
+}
+
 }  // namespace
 
 int qa_digest_compare(const void* a, const void* b) {
@@ -263,4 +280,60 @@ int net_download_ready_made_db(const char* name) {
     net_close();
     return 1;
   }
+}
+
+bool ready_made_shown(const ready_made_entry& entry, int language_filter) {
+  if (entry.language >= kLanguageCount) return true;
+  return (language_filter & (1 << entry.language)) != 0;
+}
+
+int ready_made_installed_percent(const ready_made_entry& entry) {
+  if (entry.installed == 0 || entry.item_count == 0) return 0;
+  return static_cast<int>(static_cast<uint64_t>(entry.installed) * 100 / entry.item_count);
+}
+
+std::string ready_made_installed_text(const ready_made_entry& entry) {
+  int p = ready_made_installed_percent(entry);
+  if (p <= kBarelyInstalledPercent) return "-";
+  if (p >= kFullyInstalledPercent) return "+";
+  char text[48];
+  snprintf(text, sizeof text, "%d%% (%d)", p, static_cast<int>(entry.installed));
+  return text;
+}
+
+std::string ready_made_row_text(const ready_made_entry& entry) {
+  std::string installed = ready_made_installed_text(entry);
+  auto format = [&](char* buffer, size_t size) {
+    return snprintf(buffer, size, "%s\t%s\t%d\t%s\t%.1f\t%d\t%s", entry.name ? entry.name : "",
+                    entry.description ? entry.description : "",
+                    static_cast<int>(entry.item_count), installed.c_str(),
+                    entry.size_kib / kKibPerMib, static_cast<int>(entry.file_count),
+                    entry.author ? entry.author : "");
+  };
+  int n = format(nullptr, 0);
+  std::string row(static_cast<size_t>(n) + 1, '\0');
+  format(&row[0], row.size());
+  row.resize(static_cast<size_t>(n));
+  return row;
+}
+
+ready_made_install_result ready_made_install(const char* name) {
+  ready_made_install_result out = {0, 0, 0};
+  std::unordered_set<std::string> known;
+  for (element* e = ldb.elements; e; e = e->next) known.insert(stripped_key(e->q, e->a));
+  for (queue_item* q = ldb.queue; q; q = q->next) known.insert(stripped_key(q->q, q->a));
+  queue_item* last_before = ldb.queue_tail;
+  out.result = net_download_ready_made_db(name);
+  if (out.result != 0) return out;
+  queue_item* q = last_before ? last_before->next : ldb.queue;
+  while (q) {
+    out.new_items++;
+    if (known.count(stripped_key(q->q, q->a))) {
+      out.duplicates++;
+      q = queue_item_delete(q);
+    } else {
+      q = q->next;
+    }
+  }
+  return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct qa_digest {
   uint32_t q_crc;  // text_crc of the question
@@ -38,3 +39,25 @@ int net_list_ready_made_dbs(ready_made_entry** list, int language, int* count);
 // name or size did not come; -8 a file could not be received.
 int net_download_ready_made_db(const char* name);
 void ready_made_list_free(ready_made_entry* list, int count);
+
+// What the ready-made databases window shows and does around the commands.
+// Language filter bits: 1 neutral, 2 English, 4 Polish, 8 other; an entry
+// of an unknown language is always shown.
+bool ready_made_shown(const ready_made_entry& entry, int language_filter);
+// installed x 100 / items, truncated; 0 when either is 0.
+int ready_made_installed_percent(const ready_made_entry& entry);
+// "-" for 0 or 1 %, "+" from 96 %, else "p% (installed)".
+std::string ready_made_installed_text(const ready_made_entry& entry);
+// The list row: name, description, items, installed, size in MB, files,
+// author, tab-separated.
+std::string ready_made_row_text(const ready_made_entry& entry);
+
+struct ready_made_install_result {
+  int result;      // net_download_ready_made_db's result
+  int new_items;   // queue items the download added
+  int duplicates;  // of those, removed again: the database already held them
+};
+// Downloads the database, then deletes every new queue item whose question
+// and answer (markup removed) equal those of an element or queue item that
+// existed before. New items are not compared with each other.
+ready_made_install_result ready_made_install(const char* name);

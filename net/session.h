@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "net/net_api.h"
 
@@ -113,6 +114,18 @@ inline uint16_t get_u16(const unsigned char* p) {
 inline uint32_t get_u32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline void put_f32(unsigned char* p, float v) {
+  uint32_t bits;
+  memcpy(&bits, &v, 4);
+  put_u32(p, bits);
+}
+inline float get_f32(const unsigned char* p) {
+  uint32_t bits = get_u32(p);
+  float v;
+  memcpy(&v, &bits, 4);
+  return v;
 }
 
 // Reads exactly count bytes or raises code (after closing nothing: the

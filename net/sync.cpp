@@ -9,10 +9,13 @@
 //   arrived; an import takes the server's time_of_start only together with the
 //   applied download, so a failed import leaves the local identity unchanged.
 // - Every failure after the login packet has gone out closes the connection,
-//   so a late answer can never be read as the answer to the next command. The
-//   clean endings (in sync, or a completed exchange) keep it open for reuse.
+//   so a late answer can never be read as the answer to the next command; so
+//   do the early endings (direction unclear, wrong clock, the state checks).
+//   Only the clean endings (in sync, or a completed exchange) keep it open.
 // - A failed step deep inside raises a net_exception (session.h); netsync()
 //   is its only recovery point for these commands.
+// - Ids are made unique before the digests are sent, so that the server and
+//   the exchange that follows speak of the same ids.
 // - Ids: the element-id tree is built balanced from the sorted ids (sequential
 //   creation times would otherwise make it a list); the few duplicate ids are
 //   then inserted one by one, each raised until it is free.
@@ -93,6 +96,9 @@ void send_header(int socket, int direction) {
 }
 
 void send_digests(int socket, bool with_rp) {
+  // The digests name the ids the exchange will use, so they must be unique
+  // before the first one goes out, not only before the records move.
+  net_run_task_now(kTaskUniqueIds);
   ccs s;
   ccs_init(&s, socket, kStrategyHuffmanOnly);
   ccs_u32(&s, static_cast<uint32_t>(element_count()));
@@ -179,13 +185,25 @@ uint32_t text_crc(const char* text) {
                                      static_cast<uInt>(strlen(text))));
 }
 
-uint32_t element_sched_crc(const element* e) {
-  unsigned char b[24];
+void pack_schedule(const element* e, unsigned char out[kScheduleBytes]) {
   const uint16_t fields[8] = {e->tmtrpt, e->stmtrpt, e->ctgr, e->livl,
                               e->rllivl, e->ivl,     e->rp,   e->gr};
-  for (int i = 0; i < 8; i++) put_u16(b + 2 * i, fields[i]);
-  put_u32(b + 16, e->sstick);
-  put_u32(b + 20, e->hstick);
+  for (int i = 0; i < 8; i++) put_u16(out + 2 * i, fields[i]);
+  put_u32(out + 16, e->sstick);
+  put_u32(out + 20, e->hstick);
+}
+
+void unpack_schedule(element* e, const unsigned char in[kScheduleBytes]) {
+  uint16_t* fields[8] = {&e->tmtrpt, &e->stmtrpt, &e->ctgr, &e->livl,
+                         &e->rllivl, &e->ivl,     &e->rp,   &e->gr};
+  for (int i = 0; i < 8; i++) *fields[i] = get_u16(in + 2 * i);
+  e->sstick = get_u32(in + 16);
+  e->hstick = get_u32(in + 20);
+}
+
+uint32_t element_sched_crc(const element* e) {
+  unsigned char b[kScheduleBytes];
+  pack_schedule(e, b);
   return static_cast<uint32_t>(crc32(0, b, sizeof b));
 }
 
@@ -391,6 +409,7 @@ int netsync(int direction, int consent, int* media_received, int* media_sent, in
             int media_limit_kib, int media_shrink_kib, int* media_result) {
   const bool media = media_received != nullptr;
   const bool automatic = direction == 0;
+  if (!ldb.initialised) return kSyncNeverModified;  // no local database to speak of
   // The batch mode never starts the network; an upload must still send the
   // real weights and cases, and a download's must be kept.
   if (!ann_initialised()) qv_nn_init();

@@ -8,6 +8,12 @@
 #include "engine/store.h"
 #include "net/chunk_stream.h"
 
+// The 24 bytes of an element's scheduling fields on the wire: tmtrpt,
+// stmtrpt, ctgr, livl, rllivl, ivl, rp, gr (u16 each), sstick, hstick (u32).
+constexpr int kScheduleBytes = 24;
+void pack_schedule(const element* e, unsigned char out[kScheduleBytes]);
+void unpack_schedule(element* e, const unsigned char in[kScheduleBytes]);
+
 uint32_t text_crc(const char* text);
 uint32_t element_sched_crc(const element* e);
 uint32_t categories_crc();

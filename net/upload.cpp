@@ -30,12 +30,8 @@ void answer_element(ccr* r, ccs* s) {
   }
   const element* e = node->e;
   if (mask & kMaskSchedule) {
-    unsigned char b[24];
-    const uint16_t fields[8] = {e->tmtrpt, e->stmtrpt, e->ctgr, e->livl,
-                                e->rllivl, e->ivl,     e->rp,   e->gr};
-    for (int i = 0; i < 8; i++) put_u16(b + 2 * i, fields[i]);
-    put_u32(b + 16, e->sstick);
-    put_u32(b + 20, e->hstick);
+    unsigned char b[kScheduleBytes];
+    pack_schedule(e, b);
     ccs_sendData(s, b, sizeof b);
   }
   if (mask & kMaskQuestion) ccs_text16(s, e->q);
@@ -80,13 +76,9 @@ void send_cases_and_consent(ccs* s, int consent) {
   ccs_u32(s, static_cast<uint32_t>(user));
   for (int i = 0; i < user; i++) {
     const training_case* c = ann.cases[ann.builtin_count + i];
-    float f[5] = {c->in[0], c->in[1], c->in[2], c->in[3], c->target};
     unsigned char b[20];
-    for (int k = 0; k < 5; k++) {
-      uint32_t bits;
-      memcpy(&bits, &f[k], 4);
-      put_u32(b + 4 * k, bits);
-    }
+    for (int k = 0; k < 4; k++) put_f32(b + 4 * k, c->in[k]);
+    put_f32(b + 16, c->target);
     ccs_sendData(s, b, sizeof b);
   }
   ccs_u8(s, static_cast<uint8_t>(consent));
@@ -116,11 +108,7 @@ void sync_upload(int socket, int consent) {
   send_cases_and_consent(&s, consent);
   ccs_deinit(&s);
   unsigned char w[kAnnWeightCount * 4];
-  for (int i = 0; i < kAnnWeightCount; i++) {
-    uint32_t bits;
-    memcpy(&bits, &ann.weights[i], 4);
-    put_u32(w + 4 * i, bits);
-  }
+  for (int i = 0; i < kAnnWeightCount; i++) put_f32(w + 4 * i, ann.weights[i]);
   if (send_netdata(socket, w, sizeof w) != static_cast<int>(sizeof w)) throw sync_failure{};
   ccr_deinit(&r);
 }

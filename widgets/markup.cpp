@@ -176,6 +176,16 @@ void drop_blank_bold(const FXString& text, std::vector<FXuchar>& styles, FXint f
   }
 }
 
+// True when a '<' of the text followed by these bytes would read back as a
+// switch instead of text.
+bool starts_switch(const FXString& text, FXint after, FXint limit) {
+  static const char* const kSwitchTails[] = {"b>", "u>", "s>", "/b>", "/u>", "/s>", "/span>", "span style=",
+                                             "a href="};
+  for (const char* tail : kSwitchTails)
+    if (starts_with_at(text, after, limit, tail)) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -234,7 +244,7 @@ struct markupModel::slotRequest {
 
 markupModel::markupModel()
     : currentStyle(1), fieldText(FXRGB(0, 0, 0)), fieldBack(FXRGB(255, 255, 255)),
-      parseStyles(nullptr), parseCount(0), ownEditable(true) {
+      parseStyles(nullptr), parseCount(0), parseRunning(nullptr), ownEditable(true) {
   memset(styleIsBack, 0, sizeof(styleIsBack));
   memset(styleTable, 0, sizeof(styleTable));
   setSelectionColors(FXRGB(255, 255, 255), FXRGB(10, 36, 106), FXRGB(0, 0, 0),
@@ -336,10 +346,46 @@ int markupModel::takeSlot(const slotRequest& r) {
     slot = unusedSlot(used, r.lowestFirst);
     if (slot) assignSlot(slot, r);
   }
-  // A colour may share the nearest colour; a link may not share an address.
+  // A colour may share the nearest colour; a link may not share an address,
+  // so two close colours are merged to free a slot for it.
   if (!slot && !r.link) slot = nearestSlot(r);
+  if (!slot && r.link) {
+    slot = mergeClosestColors();
+    if (slot) assignSlot(slot, r);
+  }
   if (slot) currentStyle = (FXuchar)slot;
   return slot;
+}
+
+int markupModel::mergeClosestColors() {
+  int victim = 0, keeper = 0, best = 0;
+  for (int a = 1; a <= kColorSlots; ++a) {
+    if (linkMap.count(a)) continue;
+    for (int b = 1; b <= kColorSlots; ++b) {
+      if (b == a || linkMap.count(b) || styleIsBack[a] != styleIsBack[b]) continue;
+      const int d = color_distance(styleColor(a), styleColor(b));
+      if (!victim || d < best) {
+        victim = a;
+        keeper = b;
+        best = d;
+      }
+    }
+  }
+  if (!victim) return 0;
+  auto recolour = [&](FXuchar& style) {
+    if ((style & kStyleSlotMask) == victim) style = (FXuchar)((style & ~kStyleSlotMask) | keeper);
+  };
+  std::vector<FXuchar> styles = allStyles();
+  bool changed = false;
+  for (FXuchar& style : styles) {
+    const FXuchar before = style;
+    recolour(style);
+    changed = changed || style != before;
+  }
+  if (changed) markupSetStyles(0, styles.data(), (FXint)styles.size());
+  for (FXint i = 0; i < parseCount; ++i) recolour(parseStyles[i]);
+  if (parseRunning) recolour(*parseRunning);
+  return victim;
 }
 
 int markupModel::addTextColorStyle(FXColor color, bool reuseUnused) {
@@ -453,6 +499,7 @@ void markupModel::parseInto(FXString& text, FXuchar* styles, FXint& length, FXui
   FXuchar running = 0;
   FXint i = 0;
   parseStyles = styles;
+  parseRunning = &running;
   auto used = [&]() {
     parseCount = o;
     return usedOutside | slot_bit(running & kStyleSlotMask);
@@ -497,6 +544,7 @@ void markupModel::parseInto(FXString& text, FXuchar* styles, FXint& length, FXui
     ++i;
   }
   parseStyles = nullptr;
+  parseRunning = nullptr;
   parseCount = 0;
   text = out;
   length = o;
@@ -628,6 +676,13 @@ bool markupModel::openLinkAt(FXint pos) const {
 // Writer
 
 FXString markupModel::getMarkup(FXint from, FXint to) const {
+  const FXString kept = writeMarkup(from, to, true);
+  // Markup this long is shown raw on reading, separators included: then the
+  // text is better written exactly as it stands.
+  return kept.length() < kStyledMarkupLimit ? kept : writeMarkup(from, to, false);
+}
+
+FXString markupModel::writeMarkup(FXint from, FXint to, bool keepText) const {
   const FXString text = markupText();
   std::vector<FXuchar> styles = allStyles();
   const FXint len = text.length();
@@ -695,6 +750,19 @@ FXString markupModel::getMarkup(FXint from, FXint to) const {
     }
     const int n = std::min(utf8_step(text, i, len), to - i);
     out.append(text.text() + i, n);
+    // Text that looks like a switch is kept text by a switch that changes
+    // nothing right after its '<': an end tag of a style that is off, or a
+    // start tag of one that is on.
+    if (keepText && text[i] == '<' && starts_switch(text, i + 1, to)) {
+      if (!tags[0].open)
+        out.append("</b>");
+      else if (!tags[1].open)
+        out.append("</u>");
+      else if (!tags[2].open)
+        out.append("</s>");
+      else
+        out.append("<b>");
+    }
     i += n;
   }
   for (int t = 0; t < 3; ++t)

@@ -16,9 +16,14 @@
 // - A slot is never taken from under characters that still use it: a request
 //   reuses an identical slot (same kind, colour and address), else an unused
 //   one; when every slot is in use a colour folds onto the nearest colour of
-//   its kind and a link is refused (its markup then stays as text, so nothing
-//   is lost on the next save).
+//   its kind, and a link gets the slot of the closer of the two closest
+//   colours, whose characters take the other one. Only when every slot holds
+//   a link is a new link refused; its markup then stays as text.
 // - Markup of kStyledMarkupLimit bytes or more is shown raw, tags included.
+// - The writer keeps text text: a '<' that would read back as a switch gets a
+//   switch that changes nothing right after it, a bold run of blanks only is
+//   written plain (the reader would drop it with its blanks), and link
+//   addresses and texts never break their tag.
 #pragma once
 
 #include <fx.h>
@@ -107,10 +112,12 @@ public:
 
 private:
   struct slotRequest;
+  FXString writeMarkup(FXint from, FXint to, bool keepText) const;
   int takeSlot(const slotRequest& request);
   int identicalSlot(const slotRequest& request) const;
   int unusedSlot(FXuint used, bool lowestFirst) const;
   int nearestSlot(const slotRequest& request) const;
+  int mergeClosestColors();
   void assignSlot(int slot, const slotRequest& request);
   FXuint fieldSlotsInUse() const;
   std::vector<FXuchar> allStyles() const;
@@ -127,9 +134,11 @@ private:
   std::map<int, FXString> linkMap;
   FXColor fieldText;
   FXColor fieldBack;
-  // Parse-time slot usage: the slots used by bytes already parsed.
-  const FXuchar* parseStyles;
+  // While parsing: the style bytes written so far and the running style,
+  // which a merge of two colours recolours too.
+  FXuchar* parseStyles;
   FXint parseCount;
+  FXuchar* parseRunning;
 
   // Default storage.
   FXString ownText;

@@ -2,7 +2,9 @@
 // result codes, CSV pairing, filters, media copied by imports and <exec>.
 #include "formats_fixture.h"
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -170,6 +172,8 @@ TEST_F(Formats, DetectorResults) {
     int expected;
   } cases[] = {
       {"word\tword\n", kFormatTsv},
+      {"empty answer\t\nword\tword\n", kFormatTsv},  // the line end counts after the TAB
+      {"\tword\n", kFormatUnknown},                    // a TAB first does not count
       {"Q: question\nA: answer\n", kFormatQA},
       {"a,b\nc,d\n<q>x</q>\n", kFormatTagged},
       {"\xEF\xBB\xBF<category name=\"x\">\n", kFormatTagged},
@@ -194,6 +198,23 @@ TEST_F(Formats, ExportResultCodes) {
   EXPECT_EQ(kExportFileExists, export_tagged(path.c_str(), nullptr));
   EXPECT_EQ("keep me", read_file(path));
   EXPECT_EQ(kExportCannotCreate, export_qa((root + "no/such/dir/x").c_str(), nullptr));
+}
+
+TEST_F(Formats, ExportThatCannotBeWrittenWholeFailsAndLeavesNoFile) {
+  for (int i = 0; i < 200; ++i) add(("question " + std::to_string(i)).c_str(), "answer");
+  // A file size limit stands in for a full disk.
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int results[] = {export_tsv((root + "a").c_str(), nullptr), export_csv((root + "b").c_str(), nullptr),
+                   export_qa((root + "c").c_str(), nullptr), export_tagged((root + "d").c_str(), nullptr)};
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  for (int r : results) EXPECT_EQ(kExportCannotCreate, r);
+  for (const char* name : {"a", "b", "c", "d"}) EXPECT_FALSE(exists(root + name)) << name;
 }
 
 TEST_F(Formats, TaggedExportWithFilterWritesAncestorsAsWrappersOnly) {
@@ -223,12 +244,23 @@ TEST_F(Formats, ImportFromAnotherDirectoryCopiesMediaButNeverOutsideIt) {
   symlink((root + "secret.txt").c_str(), (src + "link.png").c_str());
   write_file(db + "exists.png", "ours");
   write_file(src + "exists.png", "theirs");
+  // A link in the data directory that leads out: nothing is created there.
+  mkdir((root + "outside").c_str(), 0755);
+  symlink((root + "outside").c_str(), (db + "out").c_str());
+  mkdir((src + "out").c_str(), 0755);
+  mkdir((src + "out/sub").c_str(), 0755);
+  write_file(src + "out/sub/x.png", "x");
+  // A pipe is no media file; opening it would wait for a writer for ever.
+  mkfifo((src + "pipe.wav").c_str(), 0644);
   write_file(src + "in.tl",
              "<q><img>img/cat.png</img></q>\n<a><snd>purr.wav</snd></a>\n"
              "<q><img>../evil.png</img></q>\n<a>up</a>\n"
              "<q><img>link.png</img></q>\n<a>link</a>\n"
-             "<q><img>exists.png</img></q>\n<a>kept</a>\n");
-  EXPECT_EQ(4, import_tagged((src + "in.tl").c_str(), 0));
+             "<q><img>exists.png</img></q>\n<a>kept</a>\n"
+             "<q><img>out/sub/x.png</img></q>\n<a><snd>pipe.wav</snd></a>\n");
+  EXPECT_EQ(5, import_tagged((src + "in.tl").c_str(), 0));
+  EXPECT_FALSE(exists(root + "outside/sub"));
+  EXPECT_FALSE(exists(db + "pipe.wav"));
   EXPECT_EQ("cat", read_file(db + "img/cat.png"));
   EXPECT_EQ("purr", read_file(db + "purr.wav"));
   EXPECT_FALSE(exists(root + "evil.png"));

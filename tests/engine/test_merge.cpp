@@ -21,7 +21,8 @@ std::string current_xml(uint32_t start, const std::string& body) {
 }
 
 const char* const kWordsBody =
-    "<category name=\"Words\" qbgclr=\"#ff0000\" qimg=\"bg.png\">\n\n"
+    "<category name=\"Words\" qbgclr=\"#ff0000\" abgclr=\"#00ff00\" qfntclr=\"#0000ff\" "
+    "qimg=\"bg.png\">\n\n"
     "<item id=\"1600000000\" tmtrpt=\"5\" stmtrpt=\"4\" livl=\"1\" rllivl=\"1\" ivl=\"3\" rp=\"2\" "
     "gr=\"4\" hstick=\"1600000001\">\n<q>dom</q>\n<a><img>pics/house.png</img></a>\n</item>\n\n"
     "</category>\n\n";
@@ -64,7 +65,10 @@ TEST_F(Merge, LaterDatabaseIsShiftedIntoOurDaysAndJoinsTheSameNamedCategory) {
   EXPECT_EQ(1600000000u, dom->id);
   EXPECT_EQ(1600000001u, dom->hstick);
   EXPECT_EQ(categories, ldb.category_count);
+  // Each colour is its own attribute's, not the next one's.
   EXPECT_EQ(0xFF0000FFu, ldb.categories[words]->qbgclr);
+  EXPECT_EQ(0xFF00FF00u, ldb.categories[words]->abgclr);
+  EXPECT_EQ(0xFFFF0000u, ldb.categories[words]->qfntclr);
   EXPECT_STREQ("bg.png", ldb.categories[words]->qimg);
   EXPECT_EQ(20, find("ours")->tmtrpt);
   EXPECT_EQ(kOurStart, ldb.time_of_start);
@@ -127,6 +131,7 @@ TEST_F(Merge, OldDialectDatabaseMergesWithItsCategoryNames) {
                  "<item id=\"1500000000\" tm_t_rpt=\"7\" stm_t_rpt=\"6\" ctgr=\"Words\" l_ivl=\"2\" "
                  "rl_l_ivl=\"2\" ivl=\"4\" rp=\"200\" gr=\"3\">\n<Q>old q</Q>\n<A>old a</A>\n</item>\n"
                  "<item id=\"1500000001\" tm_t_rpt=\"1\" ctgr=\"\">\n<Q>no category</Q>\n<A>a</A>\n</item>\n"
+                 "<item id=\"1500000002\">\n<Q>no answer</Q>\n</item>\n"
                  "</tellumo>\n");
   EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
   const element* e = find("old q");
@@ -137,6 +142,7 @@ TEST_F(Merge, OldDialectDatabaseMergesWithItsCategoryNames) {
   EXPECT_EQ(4, e->ivl);
   EXPECT_EQ(255u, ldb.categories[words]->qbgclr);
   EXPECT_EQ(0, find("no category")->ctgr);
+  EXPECT_EQ(nullptr, find("no answer"));  // damaged items are skipped, as in the current dialect
   EXPECT_EQ(3, ldb.element_count);
 
   write_file(other + "elements.xml", "<tellumo core_version=\"9\">\n");

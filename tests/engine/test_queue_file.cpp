@@ -164,6 +164,13 @@ TEST_F(QueueFile, ClosingTagsInTextsAreDefusedWithAWarning) {
   EXPECT_NE(std::string::npos, read_file(db + "error.log").find("WARNING: queue item"));
 }
 
+TEST_F(QueueFile, DefusedTextsStillCountAsDuplicates) {
+  add("a </q> b", "c");
+  saved();
+  EXPECT_EQ(nullptr, queue_item_new("a [/]> b", "c", 0));
+  EXPECT_EQ(1, queue_length());
+}
+
 TEST_F(QueueFile, MultiLineTextsRoundTrip) {
   add("line one\nline two", "answer\n<a href=\"u\">multi\nline link</a>\nend");
   reopen();

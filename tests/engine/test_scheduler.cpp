@@ -246,6 +246,18 @@ TEST_F(SchedulerTest, GradingAheadOfScheduleKeepsTheScheduledDay) {
   EXPECT_EQ(e->rllivl, 5);
 }
 
+TEST_F(SchedulerTest, LastReviewAfterTodayCountsAsNoTimePassed) {
+  // Reviewed on day 102 (due 105 after 3 days), and the clock now says 100.
+  element* e = add_element(kToday + 5, 3);
+  e->livl = e->rllivl = 3;
+  e->gr = 4;
+  int before = ann.total;
+  grade_element(e, 4);
+  EXPECT_EQ(e->rllivl, 0);
+  EXPECT_EQ(ann.total, before);
+  EXPECT_LE(e->ivl, kMaxInterval);
+}
+
 // ---------------------------------------------------------------- files
 
 TEST_F(SchedulerTest, ShortWeightsFileFallsBackWithItsWarning) {

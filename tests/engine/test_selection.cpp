@@ -103,6 +103,29 @@ TEST_F(SelectionTest, DayNumbersCountCalendarDaysAcrossClockChanges) {
   EXPECT_EQ(today(local_time(2026, 10, 25, 3, 29)), 210);
 }
 
+TEST_F(SelectionTest, DayStartInAnHourTheClockRepeatsOrSkipsCountsOnce) {
+  // 02:30 happens twice on the night the clocks go back and not at all on
+  // the night they go forward; either way the day number moves on once and
+  // never back (a step back made the days since the last review negative).
+  use_warsaw();
+  set_day_start(2, 30);
+  ldb.time_of_start = static_cast<uint32_t>(local_time(2026, 1, 15, 12, 0));
+  for (int month : {3, 10}) {
+    int last_day = 29 - (month == 10) * 4;  // 2026-03-29 and 2026-10-25
+    time_t from = local_time(2026, month, last_day - 1, 22, 0);
+    int first = today(from), steps = 0;
+    int previous = first;
+    for (time_t t = from; t < from + 10 * 3600; t += 60) {
+      int day = today(t);
+      ASSERT_GE(day, previous) << month << " at " << t;
+      steps += day != previous;
+      previous = day;
+    }
+    EXPECT_EQ(steps, 1) << month;
+    EXPECT_EQ(previous, first + 1) << month;
+  }
+}
+
 // ---------------------------------------------------------------- choosing
 
 TEST_F(SelectionTest, NothingDueGivesNone) {

@@ -109,7 +109,7 @@ TEST_F(StatsTest, EmptyDatabaseFillsOnlyTheNetworkAndCategories) {
   EXPECT_EQ(r.all_cases, ann.total);
   EXPECT_EQ(r.user_cases, 0);
   EXPECT_EQ(r.category_count, 1);
-  EXPECT_EQ(r.element_count, 0u);
+  EXPECT_EQ(r.element_count, 0);
   EXPECT_EQ(r.today, 0);
   EXPECT_EQ(r.min_ivl, 0);
   EXPECT_EQ(r.time_of_start, 0);
@@ -127,7 +127,7 @@ TEST_F(StatsTest, SummaryOfElements) {
   }
   db_stats_record r;
   db_stats(&r);
-  EXPECT_EQ(r.element_count, 3u);
+  EXPECT_EQ(r.element_count, 3);
   EXPECT_EQ(r.today, kToday);
   EXPECT_EQ(r.max_ivl, 30);
   EXPECT_EQ(r.min_ivl, 2);
@@ -137,7 +137,7 @@ TEST_F(StatsTest, SummaryOfElements) {
   EXPECT_EQ(r.mean_livl, 5);
   EXPECT_EQ(r.mean_rllivl, 6);
   EXPECT_EQ(r.max_rp, 6);
-  EXPECT_EQ(r.sum_rp, 10u);
+  EXPECT_EQ(r.sum_rp, 10);
   EXPECT_FLOAT_EQ(r.mean_rp, 10.0f / 3);
   EXPECT_FLOAT_EQ(r.mean_gr, 11.0f / 3);
   EXPECT_FLOAT_EQ(r.remembered_percent, 200.0f / 3);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/lang.h"
 #include "engine/text_utils.h"
 
 using namespace formats_test;
@@ -99,6 +100,10 @@ TEST_F(TextDb, StatsTextsNameStickPartnersBothWays) {
   EXPECT_EQ("Item from queue.\nItem is hard-sticked to (second)", text);
   queue_item_stats_text(text, second);
   EXPECT_EQ("Item from queue.\nItem is hard-sticked from 1 (first que...)", text);
+  ui_language = kLanguagePolish;
+  queue_item_stats_text(text, first);
+  EXPECT_EQ("Element z kolejki.\nelement jest mocno doklejony do (second)", text);
+  ui_language = kLanguageEnglish;
 
   element* e = element_new(4, "element q", "a", 0);
   ASSERT_NE(nullptr, e);

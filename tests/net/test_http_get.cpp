@@ -27,6 +27,7 @@ namespace {
 struct scripted_response {
   std::string bytes;
   bool reset = false;  // abort with a reset instead of a close
+  int pause_ms = 0;    // wait this long before closing
 };
 
 class http_server {
@@ -80,6 +81,7 @@ class http_server {
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
       }
+      if (r.pause_ms) usleep(r.pause_ms * 1000);
       if (r.reset) {
         usleep(50000);  // let the bytes arrive before the reset
         linger l = {1, 0};
@@ -218,6 +220,22 @@ TEST_F(HttpGet, BodyCutShortFailsAndLeavesNoFile) {
   EXPECT_EQ(kHttpBodyBroken, http_get_file(url("/reset").c_str(), target().c_str()));
   EXPECT_EQ("old picture", read_file(target()));
   EXPECT_EQ(1, files_in(dir_));
+}
+
+// The user presses Cancel once the body has started to arrive.
+std::string watched_dir;
+void cancel_in_the_body() {
+  if (files_in(watched_dir) > 0) net_cancel();
+}
+
+TEST_F(HttpGet, CancelDuringABodyWithoutLengthLeavesNoFile) {
+  server_.on("/slow", {"HTTP/1.0 200 OK\r\n\r\n" + body_of(800), false, 1500});
+  watched_dir = dir_;
+  net_set_idle_callback(cancel_in_the_body);
+  EXPECT_EQ(kHttpBodyBroken, http_get_file(url("/slow").c_str(), target().c_str()));
+  net_set_idle_callback(nullptr);
+  EXPECT_FALSE(exists(target()));
+  EXPECT_EQ(0, files_in(dir_));
 }
 
 TEST_F(HttpGet, HeaderCutShortFails) {

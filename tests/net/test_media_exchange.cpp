@@ -160,6 +160,28 @@ TEST_F(Media, BrokenTransferKeepsTheOldFile) {
   EXPECT_FALSE(net_is_connected());
 }
 
+// The user presses Cancel once the file has started to arrive.
+std::string watched_dir;
+void cancel_once_receiving() {
+  for (const std::string& name : names_in(watched_dir))
+    if (name.find(".part-") != std::string::npos) net_cancel();
+}
+
+TEST_F(Media, CancelDuringAFileIsReportedAsCancelledAndKeepsTheOldFile) {
+  write("old.png", "old content");
+  st->send = {{"old.png", std::vector<unsigned char>(200000, 'n')}};
+  server->fault.stall_after_bytes = 100000;  // inside the file's bytes
+  server->fault.stall_ms = 1000;
+  watched_dir = db_dir;
+  net_set_idle_callback(cancel_once_receiving);
+  int received = 0, sent = 0;
+  EXPECT_EQ(kMediaCancelled, exchange(&received, &sent, nullptr));
+  net_set_idle_callback(nullptr);
+  EXPECT_EQ(0, received);
+  EXPECT_EQ("old content", file_content(db_dir + "old.png"));
+  EXPECT_FALSE(net_is_connected());
+}
+
 TEST_F(Media, AnIndexOutsideTheListFails) {
   add_element(1000, "<img>a.png</img>", "");
   write("a.png", "A");

@@ -184,5 +184,55 @@ TEST_F(Catalogue, KnownItemsAddNothingAndLeaveTheDatabaseUnchanged) {
   EXPECT_FALSE(db_changed());
 }
 
+TEST_F(Catalogue, InstallRemovesNewItemsTheDatabaseHeldWithOtherMarkup) {
+  add_element(1000, "<b>dog</b>", "pies");
+  add_queue_item("cat", "<u>kot</u>");
+  st->ready_made["Animals"] = {
+      {"queue-append.txt",
+       bytes_of("<q>dog</q>\n<a>pies</a>\n<q>cat</q>\n<a>kot</a>\n<q>cow</q>\n<a>krowa</a>\n")}};
+  ready_made_install_result r = ready_made_install("Animals");
+  EXPECT_EQ(0, r.result);
+  EXPECT_EQ(3, r.new_items);
+  EXPECT_EQ(2, r.duplicates);
+  ASSERT_EQ(2, queue_count());
+  EXPECT_STREQ("cow", ldb.queue->next->q);
+
+  st->ready_made["Again"] = {{"queue-append.txt", bytes_of("<q>cow</q>\n<a>krowa</a>\n")}};
+  r = ready_made_install("Again");  // every item known: "Already installed"
+  EXPECT_EQ(r.new_items, r.duplicates);
+  EXPECT_EQ(2, queue_count());
+}
+
+TEST(ReadyMadeRows, InstalledTextFilterAndRow) {
+  struct installed_case {
+    uint32_t installed, items;
+    const char* text;
+  };
+  for (const installed_case& c : {installed_case{1, 100, "-"}, {2, 100, "2% (2)"},
+                                  {95, 100, "95% (95)"}, {96, 100, "+"}, {0, 0, "-"},
+                                  {0, 10, "-"}}) {
+    ready_made_entry e{};
+    e.installed = c.installed;
+    e.item_count = c.items;
+    EXPECT_EQ(c.text, ready_made_installed_text(e)) << c.installed << "/" << c.items;
+  }
+  ready_made_entry e{};
+  e.name = const_cast<char*>("Set");
+  e.description = const_cast<char*>("Words");
+  e.author = const_cast<char*>("Me");
+  e.item_count = 200;
+  e.installed = 10;
+  e.size_kib = 1536;
+  e.file_count = 4;
+  EXPECT_EQ("Set\tWords\t200\t5% (10)\t1.5\t4\tMe", ready_made_row_text(e));
+  for (int language = 0; language < 4; language++) {
+    e.language = static_cast<uint8_t>(language);
+    EXPECT_TRUE(ready_made_shown(e, 1 << language));
+    EXPECT_FALSE(ready_made_shown(e, 15 & ~(1 << language)));
+  }
+  e.language = 9;
+  EXPECT_TRUE(ready_made_shown(e, 0));
+}
+
 }  // namespace
 }  // namespace tsrv

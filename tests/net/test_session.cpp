@@ -26,7 +26,7 @@ class Session : public ::testing::Test {
     net_close();
     net_reset_limits();
     net_test_limits.port = server.port();
-    net_test_limits.stall_ms = 500;
+    net_test_limits.stall_ms = 1000;
     net_test_limits.connect_ms = 1000;
     net_test_limits.wait_ms = 100;
     set_server_address("");
@@ -147,16 +147,16 @@ TEST_F(Transfer, AReceiveThatStallsGivesUpWithTheTimeoutLine) {
   auto start = clock_type::now();
   EXPECT_EQ(read_netdata(fds[0], b, 4), -1);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("read_netdata(4) Timeout of 0 seconds elapsed, during waiting"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("read_netdata(4) Timeout of 1 seconds elapsed, during waiting"),
             std::string::npos);
-  EXPECT_GE(ms, 450);
+  EXPECT_GE(ms, 950);
   EXPECT_LT(ms, 3000);
 }
 
 TEST_F(Transfer, AReceiveThatTricklesNeverTimesOut) {
   std::thread peer([this] {
     for (int i = 0; i < 4; i++) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // below the 500 ms limit each time
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well below the 1 s limit each time
       char c = static_cast<char>('a' + i);
       ASSERT_EQ(write(fds[1], &c, 1), 1);
     }

@@ -163,6 +163,7 @@ TEST_F(Sync, ImportAppliesChangesDeletionsAndTheServersIdentity) {
   ldb.last_modified = 0;
   add_element(501, "old q2", "old a2", 0, 40);  // changed on the server
   add_element(777, "gone", "gone");             // not on the server
+  add_element(500, "remote q", "remote a", 1, 60)->gr = 1;  // only its schedule differs
   add_queue_item("rq", "ra", 1 - 1);            // same texts, other category: replaced
   ldb.last_modified = 0;
   ASSERT_EQ(sync(1), 0);
@@ -171,7 +172,9 @@ TEST_F(Sync, ImportAppliesChangesDeletionsAndTheServersIdentity) {
   ASSERT_EQ(element_count(), 2);
   EXPECT_EQ(ldb.elements->id, 501u);  // re-sorted by its new due day
   EXPECT_STREQ(ldb.elements->q, "q2");
-  EXPECT_STREQ(ldb.elements->next->q, "remote q");
+  EXPECT_STREQ(ldb.elements->next->q, "remote q");  // texts kept, schedule taken
+  EXPECT_EQ(ldb.elements->next->gr, 4);
+  EXPECT_EQ(ldb.elements->next->tmtrpt, 5);
   ASSERT_EQ(queue_count(), 1);
   EXPECT_EQ(ldb.queue->ctgr, 1);
   ASSERT_EQ(category_count(), 2);
@@ -212,7 +215,9 @@ TEST_F(Sync, ImportIsMarkedUnsavedEvenWhenItsTimeEqualsTheLastSave) {
   seed_server_db();
   ldb.last_modified = 0;
   ldb.last_saved = kClientNow - 100;  // = M - O
+  server->db.cases.clear();            // a case block of length 0
   ASSERT_EQ(sync(1), 0);
+  EXPECT_EQ(ann.total, ann.builtin_count);
   close_database();
   open_database("db");
   EXPECT_EQ(element_count(), 2);
@@ -397,7 +402,8 @@ TEST_F(Sync, DuplicateIdsAreMadeUniqueBeforeTheExchange) {
   add_element(900, "first", "a", 0, 1);
   add_element(900, "second", "b", 0, 2);
   add_element(901, "third", "c", 0, 3);
-  ASSERT_EQ(sync(2), 0);
+  // Automatic mode sends its digests first: they must already carry unique ids.
+  ASSERT_EQ(sync(0), kSyncCopiedToServer);
   std::set<uint32_t> ids;
   for (element* e = ldb.elements; e; e = e->next) ids.insert(e->id);
   EXPECT_EQ(ids, (std::set<uint32_t>{900, 901, 902}));
@@ -408,11 +414,11 @@ TEST_F(Sync, StallInTheMiddleTimesOutAndCloses) {
   seed_server_db();
   ldb.last_modified = 0;
   server->fault.stall_after_bytes = 4 + 6 + 12 + 10;
-  server->fault.stall_ms = 2500;  // above the scaled 1.5 s stall limit
+  server->fault.stall_ms = 4000;  // above the scaled 3 s stall limit
   EXPECT_EQ(sync(1), kSyncConnectionBroken);
   EXPECT_EQ(element_count(), 0);
   EXPECT_FALSE(net_is_connected());
-  EXPECT_NE(error_log().find("Timeout of 1 seconds elapsed, during waiting for data"), std::string::npos);
+  EXPECT_NE(error_log().find("Timeout of 3 seconds elapsed, during waiting for data"), std::string::npos);
 }
 
 int idle_calls = 0;

@@ -72,15 +72,20 @@ bool display_available() {
   // libX11 comes with the toolkit; ask it directly so that a missing server
   // skips the test instead of ending the process.
   using open_fn = void* (*)(const char*);
-  using close_fn = int (*)(void*);
   auto open_display = (open_fn)dlsym(RTLD_DEFAULT, "XOpenDisplay");
-  auto close_display = (close_fn)dlsym(RTLD_DEFAULT, "XCloseDisplay");
-  if (!open_display || !close_display) return false;
-  void* d = open_display(display);
-  if (!d) return false;
-  close_display(d);
-  cached = 1;
-  return true;
+  if (!open_display) return false;
+  // The probe connection stays open for the whole process: a virtual server
+  // resets when its last client leaves, and a reset racing with the toolkit's
+  // own connection would wipe the test's windows. A server in the middle of
+  // such a reset refuses connections for a moment, so try a few times.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (open_display(display)) {
+      cached = 1;
+      return true;
+    }
+    usleep(100 * 1000);
+  }
+  return false;
 }
 
 std::string make_temp_dir(const char* tag) {
@@ -427,8 +432,15 @@ bool screenshot(FXWindow* window, const std::string& png_path) {
   char id[32];
   snprintf(id, sizeof id, "0x%lx", (unsigned long)window->id());
   const char* display = getenv("DISPLAY");
-  bool ok = run_program({"xwd", "-silent", "-display", display ? display : ":0", "-id", id, "-out", xwd}) &&
-            run_program({"convert", "xwd:" + xwd, "png:" + png_path});
+  bool ok = false;
+  for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    if (attempt) {
+      fprintf(stderr, "screenshot: xwd failed for window %s, trying again\n", id);
+      pump(100);
+    }
+    ok = run_program({"xwd", "-silent", "-display", display ? display : ":0", "-id", id, "-out", xwd});
+  }
+  ok = ok && run_program({"convert", "xwd:" + xwd, "png:" + png_path});
   unlink(xwd.c_str());
   rmdir(dir.c_str());
   return ok;

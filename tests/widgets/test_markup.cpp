@@ -312,6 +312,78 @@ TEST(MarkupWriter, RoundTrips) {
   }
 }
 
+TEST(MarkupWriter, TextThatLooksLikeTagsStaysText) {
+  struct {
+    std::string text;
+    std::vector<int> styles;
+    const char* markup;
+  } cases[] = {
+      {"<b>x", {0, 0, 0, 0}, "<</b>b>x"},
+      {"</span><span style=\"color:red\">y", std::vector<int>(32, 0), "<</b>/span><</b>span style=\"color:red\">y"},
+      {"<a href=\"u\">y</a>", std::vector<int>(17, 0), "<</b>a href=\"u\">y</a>"},
+      {"<u>", {0x80, 0x80, 0x80}, "<b><</u>u></b>"},
+      {"<s>", {0xe0, 0xe0, 0xe0}, "<b><u><s><<b>s></b></u></s>"},
+      {"a < b", {0, 0, 0, 0, 0}, "a < b"},
+  };
+  for (auto& c : cases) {
+    testField f;
+    f.put(c.text, c.styles);
+    const std::string m = markup(f);
+    EXPECT_EQ(m, c.markup) << c.text;
+    testField back;
+    back.setMarkup(m.c_str());
+    EXPECT_EQ(back.text(), c.text);
+    EXPECT_EQ(back.styles(), c.styles) << c.text;
+  }
+  // Raw markup of the styling limit and more is written as it stands.
+  testField raw;
+  const std::string big = "<b>" + std::string(kStyledMarkupLimit, 'x');
+  raw.setMarkup(big.c_str());
+  EXPECT_EQ(markup(raw), big);
+}
+
+TEST(MarkupWriter, BoldBlanksAreWrittenPlain) {
+  testField f;
+  f.put("a b", {0, 0x80, 0});
+  EXPECT_EQ(markup(f), "a b");  // "<b> </b>" would read back without its space
+  f.put("a b", {0x80, 0x80, 0});
+  EXPECT_EQ(markup(f), "<b>a </b>b");
+}
+
+// Random markup from pieces: reading what the writer wrote gives the same
+// text with the same visible styles, colours and links.
+TEST(MarkupWriter, RandomRoundTrips) {
+  static const char* const pieces[] = {
+      "<b>", "</b>", "<u>", "</u>", "<s>", "</s>", "<span style=\"color:#f00\">", "<span style=\"color:#0a0\">",
+      "<span style=\"background-color:yellow\">", "</span>", "<a href=\"u1\">", "<a href=\"u2\">", "</a>",
+      "a", "b", " ", "\n", "http://x.y ", "(http://z)", "<", "\"", ">", "</", "\xc3\xa9", "<A HREF=\"q\">"};
+  unsigned seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string m;
+    for (unsigned k = next() % 20; k > 0; --k) m += pieces[next() % (sizeof pieces / sizeof *pieces)];
+    for (bool readOnly : {false, true}) {
+      testField f, g;
+      f.setEditable(!readOnly);
+      g.setEditable(!readOnly);
+      f.setMarkup(m.c_str());
+      const std::string written = markup(f);
+      g.setMarkup(written.c_str());
+      ASSERT_EQ(f.text(), g.text()) << m << "\nwritten: " << written;
+      for (FXint i = 0; i < (FXint)f.text().size(); ++i) {
+        const char c = f.text()[i];
+        const int ink = (c == ' ' || c == '\n') ? 0x60 : 0xe0;  // bold on blanks draws nothing
+        ASSERT_EQ(f.isLinkAt(i), g.isLinkAt(i)) << m << " at " << i;
+        ASSERT_STREQ(f.linkUrlAt(i).text(), g.linkUrlAt(i).text()) << m << " at " << i;
+        if (f.isLinkAt(i)) continue;
+        const int a = f.slotAt(i) ? f.styleColor(f.slotAt(i)) : 0, b = g.slotAt(i) ? g.styleColor(g.slotAt(i)) : 0;
+        ASSERT_EQ(f.styles()[i] & ink, g.styles()[i] & ink) << m << " at " << i;
+        ASSERT_EQ(a, b) << m << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(MarkupWriter, DoesNotMarkTheDatabaseChanged) {
   ldb.last_modified = 12345;
   testField f;
@@ -363,10 +435,11 @@ TEST(MarkupSlots, LinksKeepTheirAddressesWhenTheRingIsFull) {
   testField f;
   f.setMarkup(m.c_str());
   for (int i = 0; i < 31; ++i) EXPECT_STREQ(f.linkUrlAt(i).text(), ("u" + std::to_string(i)).c_str());
-  // No slot left: the colour has no link to fold onto and the extra link stays
-  // as text, so the next save writes back what was read.
+  // Every slot holds a link: the colour has nothing to fold onto, and the
+  // extra link is shown, and kept, as the text it is.
   EXPECT_EQ(f.slotAt(31), 0);
-  EXPECT_EQ(markup(f), m.substr(0, m.find("<span")) + "r<a href=\"extra\">e</a>");
+  EXPECT_EQ(f.text().substr(31), "r<a href=\"extra\">e</a>");
+  EXPECT_EQ(markup(f), m.substr(0, m.find("<span")) + "r<</b>a href=\"extra\">e</a>");
 
   // Typing colours on a full field do not take a link's slot.
   const int before = f.slotAt(0);
@@ -374,6 +447,25 @@ TEST(MarkupSlots, LinksKeepTheirAddressesWhenTheRingIsFull) {
   EXPECT_EQ(f.slotAt(0), before);
   EXPECT_STREQ(f.linkUrlAt(0).text(), "u0");
   EXPECT_EQ(f.addLinkStyle("new"), 0);
+}
+
+TEST(MarkupSlots, LinksOnAFullRingMergeTheClosestColours) {
+  std::string m = many_spans(31);
+  m += "<a href=\"first\">x</a><a href=\"second\">y</a>";
+  testField f;
+  f.setMarkup(m.c_str());
+  ASSERT_EQ(f.text().size(), 33u);
+  EXPECT_STREQ(f.linkUrlAt(31).text(), "first");
+  EXPECT_STREQ(f.linkUrlAt(32).text(), "second");
+  // Each span keeps its colour or moved to a close one (two links: at most
+  // two merges of neighbouring reds, 17 apart).
+  for (int i = 0; i < 31; ++i) {
+    const FXColor want = FXRGB(i % 16 * 17, i / 16 * 0x44, 0);
+    const FXColor got = f.styleColor(f.slotAt(i));
+    EXPECT_LE(abs((int)FXREDVAL(got) - (int)FXREDVAL(want)) + abs((int)FXGREENVAL(got) - (int)FXGREENVAL(want)), 34)
+        << i;
+    EXPECT_FALSE(f.isLinkAt(i)) << i;
+  }
 }
 
 TEST(MarkupSlots, PasteParsingKeepsTheFieldsSlots) {

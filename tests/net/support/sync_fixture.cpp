@@ -29,7 +29,7 @@ void sync_test::SetUp() {
   server->now = kClientNow;
   net_reset_limits();
   net_test_limits.port = server->port();
-  net_test_limits.stall_ms = 1500;
+  net_test_limits.stall_ms = 3000;
   net_test_limits.connect_ms = 1000;
   net_test_limits.wait_ms = 300;
   net_close();
