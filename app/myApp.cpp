@@ -342,6 +342,15 @@ struct registry_access : FX::FXRegistry {
   static FX::FXString FX::FXRegistry::*application_key() { return &registry_access::applicationkey; }
 };
 
+// The new file must be on the disk before it replaces the old one, or a
+// crash could leave an empty settings file (and lose the sync login).
+bool sync_file(const FX::FXString& path) {
+  int fd = open(path.text(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
 // Writes the store into a fresh file of mode 0600 next to path and moves it
 // over path.
 bool write_private_file(FX::FXSettings& s, const FX::FXString& path) {
@@ -356,6 +365,7 @@ bool write_private_file(FX::FXSettings& s, const FX::FXString& path) {
   bool ok = fchmod(fd, 0600) == 0;
   close(fd);
   ok = ok && s.unparseFile(temp);
+  ok = ok && sync_file(temp);
   ok = ok && rename(temp.text(), path.text()) == 0;
   if (!ok) unlink(temp.text());
   return ok;
@@ -679,13 +689,14 @@ int start_detached(const std::vector<std::string>& words) {
   }
   if (child == 0) {
     close(report[0]);
-    if (fork() == 0) {
-      execvp(argv[0], argv.data());
+    pid_t player = fork();
+    if (player == 0) execvp(argv[0], argv.data());
+    // Only a failed exec or a failed fork gets here with something to say.
+    if (player <= 0) {
       int e = errno;
       if (write(report[1], &e, sizeof e) < 0) {}
-      _exit(127);
     }
-    _exit(0);
+    _exit(player > 0 ? 0 : 127);
   }
   close(report[1]);
   int status;

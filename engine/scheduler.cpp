@@ -182,6 +182,14 @@ void remove_case(int i) {
   --ann.total;
 }
 
+// I(t) of the merge rule: like days_of, but not capped at 2048, so that a
+// target above 1 read from user_cases.bin still pulls the mean up to 2048.
+int merge_days(float t) {
+  float d = t * t * kIntervalInputCap + 0.5f;
+  if (!(d >= 0.0f)) return 0;
+  return d >= 1e6f ? 1000000 : static_cast<int>(d);
+}
+
 int elements_due_on(int day, element** cursor) { return count_due_on_day(day, day, cursor); }
 
 }  // namespace
@@ -602,7 +610,7 @@ void is_it_bad_ucase() {
     }
     training_case* next = ann.cases[i + 1];
     if (ucase_compare(c, next) == 0) {
-      int mean = (days_of(c->target) + days_of(next->target)) / 2;
+      int mean = (merge_days(c->target) + merge_days(next->target)) / 2;
       next->target = interval_input(mean);
       remove_case(i);
     }

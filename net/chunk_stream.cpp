@@ -89,10 +89,10 @@ void take(ccr* r, void* destination, unsigned n, unsigned available) {
     case Z_STREAM_ERROR: net_raise(leftover ? 10671 : 10751);
     case Z_NEED_DICT: net_raise(leftover ? 10673 : 10753);
     case Z_DATA_ERROR:
-      if (!leftover) log_error("Z_DATA_ERROR in ccr_get(), chunkSize=%d", static_cast<int>(chunk_size));
+      if (!leftover) net_log("Z_DATA_ERROR in ccr_get(), chunkSize=%d", static_cast<int>(chunk_size));
       net_raise(leftover ? 10675 : 10756);
     case Z_MEM_ERROR:
-      if (!leftover) log_error("Z_MEM_ERROR in ccr_get()");
+      if (!leftover) net_log("Z_MEM_ERROR in ccr_get()");
       net_raise(leftover ? 10677 : 10761);
     default: net_raise(leftover ? 10684 : 10768);
   }
@@ -114,7 +114,7 @@ unsigned finish_at_zero_chunk(ccr* r, unsigned have) {
     if (rc == Z_NEED_DICT) net_raise(10709);
     if (rc == Z_DATA_ERROR) net_raise(10711);
     if (rc == Z_MEM_ERROR) {
-      log_error("Out of memory");
+      net_log("Out of memory");
       net_raise(10714);
     }
     if (rc != Z_OK && rc != Z_BUF_ERROR) net_raise(10725);
@@ -153,7 +153,7 @@ void ccs_init(ccs* s, int socket, int strategy) {
   unsigned char* block = static_cast<unsigned char*>(xmalloc(kChunkBufferBytes + kLengthBytes));
   s->buffer = block + kLengthBytes;
   int rc = deflateInit2(&s->z, kDeflateLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, strategy);
-  if (rc != Z_OK) log_error("%s(),deflateInit() returned %d", "ccs_init", rc);
+  if (rc != Z_OK) net_log("%s(),deflateInit() returned %d", "ccs_init", rc);
 }
 
 void ccs_sendData(ccs* s, const void* bytes, int count) {
@@ -172,7 +172,7 @@ void ccs_sendData(ccs* s, const void* bytes, int count) {
     // After a full buffer deflate may have nothing more to give: no error.
     if (rc == Z_BUF_ERROR && s->z.avail_in == 0) return;
     if (rc != Z_OK) {
-      log_error("%s(),deflate() returned %d", "ccs_sendData", rc);
+      net_log("%s(),deflate() returned %d", "ccs_sendData", rc);
       net_raise(10570);
     }
     int ready = s->capacity - static_cast<int>(s->z.avail_out);
@@ -296,7 +296,7 @@ void ccr_deinit(ccr* r) {
       }
       if (rc == Z_BUF_ERROR) break;
       if (rc != Z_OK) {
-        log_error("ccr_deinit(), inflate() returned %d.", rc);
+        net_log("ccr_deinit(), inflate() returned %d.", rc);
         net_raise(10625);
       }
       if (have >= kMaxFinishOutput) break;  // unread bytes: reported below
@@ -306,13 +306,13 @@ void ccr_deinit(ccr* r) {
   if (!r->ended && r->uncompressedSize == 0) {
     unsigned char length[kLengthBytes];
     if (read_netdata(r->socket, length, kLengthBytes) != kLengthBytes) {
-      log_error("ccr_deinit(), cannot get chunkSize");
+      net_log("ccr_deinit(), cannot get chunkSize");
       net_raise(10611);
     }
     unsigned size = get_u16(length);
     grow_chunk(r, size);
     if (size && read_netdata(r->socket, r->chunk, static_cast<int>(size)) != static_cast<int>(size)) {
-      log_error("ccr_deinit(), cannot get chunk (chunkSize=%d)", static_cast<int>(size));
+      net_log("ccr_deinit(), cannot get chunk (chunkSize=%d)", static_cast<int>(size));
       net_raise(10615);
     }
     r->z.next_in = r->chunk;
@@ -321,18 +321,18 @@ void ccr_deinit(ccr* r) {
     r->z.avail_out = r->out_capacity;
     int rc = inflate(&r->z, Z_FINISH);
     if (rc != Z_STREAM_END) {
-      log_error("ccr_deinit(), inflate() returned %d.", rc);
+      net_log("ccr_deinit(), inflate() returned %d.", rc);
       net_raise(10625);
     }
     unsigned produced = r->out_capacity - r->z.avail_out;
     if (produced) {
-      log_error("ccr_deinit(), 0==done. %d bytes left.", static_cast<int>(produced));
+      net_log("ccr_deinit(), 0==done. %d bytes left.", static_cast<int>(produced));
       net_raise(10629);
     }
     r->ended = 1;
   }
   if (r->uncompressedSize != 0) {
-    log_error("ccr_deinit(): 0!=ccr->uncompressedSize");
+    net_log("ccr_deinit(): 0!=ccr->uncompressedSize");
     net_raise(10634);
   }
   int rc = inflateEnd(&r->z);
@@ -340,7 +340,7 @@ void ccr_deinit(ccr* r) {
   free(r->out);
   r->chunk = r->out = r->cursor = nullptr;
   if (rc != Z_OK) {
-    log_error("ccr_deinit(): Z_OK!=inflateEnd()");
+    net_log("ccr_deinit(): Z_OK!=inflateEnd()");
     net_raise(10638);
   }
 }

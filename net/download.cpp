@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -54,6 +56,7 @@ enum change_type : uint8_t {
   kChangeDeleteQueueItem = 4,
   kChangeCategories = 5,
 };
+constexpr uint8_t kRecordEnd = 6;  // the stream ends, categories unchanged
 
 struct digest_key {
   uint32_t q_crc, a_crc;
@@ -107,7 +110,7 @@ void free_internal_pending_change_data(pending_change* c) {
     case kChangeDeleteQueueItem: free(c->data); break;
     case kChangeCategories: free_categories(static_cast<category**>(c->data), c->count); break;
     default:
-      log_error("default case in %s, pc->type=%d", "free_internal_pending_change_data", c->type);
+      net_log("default case in %s, pc->type=%d", "free_internal_pending_change_data", c->type);
   }
   c->data = nullptr;
   c->type = 0;
@@ -130,7 +133,7 @@ char* checked_text16(ccr* r) {
   unsigned n = ccr_get_string(r, &text);
   if (n > static_cast<unsigned>(kMaxTextBytes)) {
     free(text);
-    log_error("ERROR: the server sent a text of %u bytes", n);
+    net_log("ERROR: the server sent a text of %u bytes", n);
     net_raise(kErrRecordLimit);
   }
   if (n == 0) {
@@ -196,7 +199,7 @@ void receive_queue_item(ccr* r) {
 void receive_categories(ccr* r) {
   uint16_t n = ccr_u16(r);
   if (n == 0) {
-    log_error("ERROR: the server sent an empty category set");
+    net_log("ERROR: the server sent an empty category set");
     net_raise(kErrRecordLimit);
   }
   pending_change* c = pending_change_new();
@@ -212,7 +215,7 @@ void receive_categories(ccr* r) {
     k->name = ccr_text8(r);
     if (!k->name) k->name = xstrdup("");
     if (strlen(k->name) > static_cast<size_t>(kMaxCategoryName)) {
-      log_error("ERROR: the server sent a category name of %d bytes", static_cast<int>(strlen(k->name)));
+      net_log("ERROR: the server sent a category name of %d bytes", static_cast<int>(strlen(k->name)));
       net_raise(kErrRecordLimit);
     }
     unsigned char b[18];
@@ -246,9 +249,40 @@ void check_category_indexes() {
     if (c->type == kChangeElement) ctgr = static_cast<element*>(c->data)->ctgr;
     if (c->type == kChangeQueueItem) ctgr = static_cast<queue_item*>(c->data)->ctgr;
     if (ctgr >= n) {
-      log_error("ERROR: the server sent an item of category %d, but there are %d categories", ctgr, n);
+      net_log("ERROR: the server sent an item of category %d, but there are %d categories", ctgr, n);
       net_raise(kErrCategoryIndex);
     }
+  }
+}
+
+// A smaller category set must come with every local item that would be left
+// pointing past it, re-sent or deleted (the client does not remap indexes);
+// a server that forgets one would leave the database broken.
+void check_local_items_fit(int n) {
+  if (n >= ldb.category_count) return;
+  std::unordered_set<uint32_t> handled_ids;
+  std::multiset<std::tuple<uint32_t, uint32_t, uint16_t>> deleted_queue;
+  for (pending_change* c = changes_head; c; c = c->next) {
+    if (c->type == kChangeElement) handled_ids.insert(static_cast<element*>(c->data)->id);
+    if (c->type == kChangeDeleteElement) handled_ids.insert(c->id);
+    if (c->type == kChangeDeleteQueueItem) {
+      const digest_key* k = static_cast<digest_key*>(c->data);
+      deleted_queue.emplace(k->q_crc, k->a_crc, k->ctgr);
+    }
+  }
+  for (element* e = ldb.elements; e; e = e->next)
+    if (e->ctgr >= n && !handled_ids.count(e->id)) {
+      net_log("ERROR: the server's category set leaves element %u without its category", e->id);
+      net_raise(kErrCategoryIndex);
+    }
+  for (queue_item* q = ldb.queue; q; q = q->next) {
+    if (q->ctgr < n) continue;
+    auto it = deleted_queue.find(std::make_tuple(text_crc(q->q), text_crc(q->a), q->ctgr));
+    if (it == deleted_queue.end()) {
+      net_log("ERROR: the server's category set leaves a queue item without its category");
+      net_raise(kErrCategoryIndex);
+    }
+    deleted_queue.erase(it);
   }
 }
 
@@ -280,15 +314,16 @@ void receive_records(int socket) {
     } else if (type == kChangeCategories) {
       receive_categories(&r);
       break;
-    } else if (type == 6) {
+    } else if (type == kRecordEnd) {
       break;
     } else {
-      log_error("default case in %s, command=%d", "netsync", type);
+      net_log("default case in %s, command=%d", "netsync", type);
       net_raise(kErrUnknownRecord);
     }
   }
   ccr_deinit(&r);
   check_category_indexes();
+  check_local_items_fit(final_category_count());
 }
 
 // Takes every complete case out of the output area; returns the bytes left.
@@ -438,7 +473,7 @@ void apply_change(pending_change* c, resort_batch& batch) {
       if (node)
         node->deleted = 1;
       else
-        log_error("netsync_deleteNormalItem(%ld): item not found.", static_cast<long>(c->id));
+        net_log("netsync_deleteNormalItem(%ld): item not found.", static_cast<long>(c->id));
       break;
     }
     case kChangeDeleteQueueItem: {
@@ -459,7 +494,7 @@ void apply_change(pending_change* c, resort_batch& batch) {
       ldb.categories_sorted = false;
       break;
     default:
-      log_error("default case in %s, pc->type=%d", "netsync", c->type);
+      net_log("default case in %s, pc->type=%d", "netsync", c->type);
       net_raise(kErrUnknownChange);
   }
   c->data = nullptr;
@@ -474,7 +509,7 @@ void replace_user_cases() {
     int capacity = total + kCaseArrayGrowth;
     void* grown = realloc(ann.cases, sizeof(training_case*) * static_cast<size_t>(capacity));
     if (!grown) {
-      log_error("FATAL ERROR: cannot allocate memory");
+      net_log("FATAL ERROR: cannot allocate memory");
       exit(1);
     }
     ann.cases = static_cast<training_case**>(grown);

@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -85,7 +87,7 @@ int connect_to(in_addr address, int port) {
       continue;
     int want = kSocketBufferBytes;
     int rc = setsockopt(s, SOL_SOCKET, option, &want, sizeof want);
-    if (rc) log_error("%s(), setsockopt() returned %d", "increase_tcp_buffer_sizes", rc);
+    if (rc) net_log("%s(), setsockopt() returned %d", "increase_tcp_buffer_sizes", rc);
   }
   fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK);
   int one = 1;
@@ -135,7 +137,7 @@ int transfer(int socket, int count, bool reading, Io io) {
       continue;
     }
     if (rc == 0 && reading) {
-      log_error("peer closed the connection");
+      net_log("peer closed the connection");
       return -1;
     }
     int err = errno;
@@ -144,11 +146,11 @@ int transfer(int socket, int count, bool reading, Io io) {
       if (now_ms() - stalled_since > net_test_limits.stall_ms) {
         int seconds = net_test_limits.stall_ms / 1000;
         if (reading)
-          log_error("%s(%d) Timeout of %d seconds elapsed, during waiting for data, without any "
+          net_log("%s(%d) Timeout of %d seconds elapsed, during waiting for data, without any "
                     "reply from the TL server, giving up the connection.",
                     "read_netdata", count, seconds);
         else
-          log_error("%s(%dB) Timeout of %d seconds elapsed during sending data. Giving up the "
+          net_log("%s(%dB) Timeout of %d seconds elapsed during sending data. Giving up the "
                     "connection.",
                     "send_netdata", count, seconds);
         return -1;
@@ -158,7 +160,7 @@ int transfer(int socket, int count, bool reading, Io io) {
     }
     if (reading) {
       if (err == ECONNRESET) {
-        log_error("read_netdata(), ii=%d,total_len=%d,ECONNRESET", static_cast<int>(rc), count);
+        net_log("read_netdata(), ii=%d,total_len=%d,ECONNRESET", static_cast<int>(rc), count);
         return -1;
       }
       if (err == EINPROGRESS) {
@@ -167,14 +169,14 @@ int transfer(int socket, int count, bool reading, Io io) {
         continue;
       }
       if (err == ECONNREFUSED) return -1;
-      log_error("read_netdata(), ii=%d,errno=%d (%s)", static_cast<int>(rc), err, strerror(err));
+      net_log("read_netdata(), ii=%d,errno=%d (%s)", static_cast<int>(rc), err, strerror(err));
       return rc < 0 ? static_cast<int>(rc) : -1;
     }
     if (err == EPIPE || err == ECONNRESET) {
-      log_error("Connection was reset by peer");
+      net_log("Connection was reset by peer");
       return -1;
     }
-    log_error("send() returned %d,errno=%d", static_cast<int>(rc), err);
+    net_log("send() returned %d,errno=%d", static_cast<int>(rc), err);
     return rc < 0 ? static_cast<int>(rc) : -1;
   }
   return count;
@@ -190,6 +192,16 @@ net_limits net_test_limits = kDefaultLimits;
 void net_reset_limits() { net_test_limits = kDefaultLimits; }
 
 [[noreturn]] void net_raise(int code) { throw net_exception{code}; }
+
+void net_log(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  size_t n = strlen(message);
+  log_error(n && message[n - 1] == '\n' ? "%s" : "%s\n", message);
+}
 
 // ---- credentials and address ----
 
@@ -273,7 +285,7 @@ int cnt(int socket) {
     waited += slice;
     int rc = select_one(socket, false, slice);
     if (rc < 0) {
-      log_error("select() returned %d, errno=%d", rc, errno);
+      net_log("select() returned %d, errno=%d", rc, errno);
       close(socket);
       return -7;
     }
@@ -281,7 +293,7 @@ int cnt(int socket) {
       int error = 0;
       socklen_t len = sizeof error;
       if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) return 0;
-      log_error("cnt(): getsockopt(), valopt==%d", error);
+      net_log("cnt(): getsockopt(), valopt==%d", error);
       close(socket);
       return -6;
     }
@@ -316,7 +328,7 @@ int net_connect() {
       return -1;
     }
     if (fresh.s_addr != used.s_addr) {
-      log_error("info: stale server's IP address detected, discarding.");
+      net_log("info: stale server's IP address detected, discarding.");
       net_close();
       s = connect_to(fresh, server_port(fresh));
     }
@@ -385,7 +397,7 @@ int send_netdata(int socket, const void* bytes, int count) {
 int read_netdata(int socket, void* buffer, int count) {
   char* p = static_cast<char*>(buffer);
   if (count <= 0) {
-    log_error("peer closed the connection");
+    net_log("peer closed the connection");
     return -1;
   }
   return transfer(socket, count, true, [&](int done) {
@@ -441,7 +453,7 @@ int net_login_reply(int socket) {
   if (read_netdata(socket, reply, kLoginReplyBytes) != kLoginReplyBytes) return 4;
   if (!memcmp(reply, "OK 200", kLoginReplyBytes)) return 0;
   if (!memcmp(reply, "ER 401", kLoginReplyBytes)) return -1;
-  log_error("Unknown answer from server, server replied=[%s]", reply);
+  net_log("Unknown answer from server, server replied=[%s]", reply);
   return 5;
 }
 

@@ -63,6 +63,10 @@ struct net_limits {
 extern net_limits net_test_limits;
 void net_reset_limits();
 
+// The program's log with the line ended: the protocol's messages are
+// written without their line break.
+void net_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 struct net_exception {
   int code;
 };

@@ -490,7 +490,7 @@ int netsync(int direction, int consent, int* media_received, int* media_sent, in
       if (!automatic) return kSyncDone;
       return is_import(e) ? kSyncCopiedFromServer : kSyncCopiedToServer;
     } catch (const net_exception& x) {
-      if (!net_session.cancel) log_error("network exception nr=%d", x.code);
+      if (!net_session.cancel) net_log("network exception nr=%d", x.code);
     } catch (const sync_failure&) {
     }
     // The failure path: nothing received is applied, the connection goes.

@@ -25,7 +25,7 @@ void answer_element(ccr* r, ccs* s) {
   uint8_t mask = ccr_u8(r);
   element_tree_node* node = element_tree_find(id);
   if (!node) {
-    log_error("ERROR: the server asked for element %u, which does not exist", id);
+    net_log("ERROR: the server asked for element %u, which does not exist", id);
     net_raise(kErrUploadUnknownElement);
   }
   const element* e = node->e;
@@ -43,7 +43,7 @@ void answer_queue_item(ccr* r, ccs* s) {
   ccr_get(r, b, sizeof b);
   queue_digest* d = queue_digest_find(get_u32(b + 2), get_u32(b + 6), get_u16(b));
   if (!d) {
-    log_error("ERROR: the server asked for a queue item that does not exist");
+    net_log("ERROR: the server asked for a queue item that does not exist");
     net_raise(kErrUploadUnknownQueueItem);
   }
   ccs_text16(s, d->item->q);
@@ -100,7 +100,7 @@ void sync_upload(int socket, int consent) {
       case 5: answer_categories(&s); break;
       case 6: more = false; break;
       default:
-        log_error("default case in %s, command=%d", "netsync", type);
+        net_log("default case in %s, command=%d", "netsync", type);
         net_raise(kErrUnknownRequest);
     }
   }

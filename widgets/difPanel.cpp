@@ -3,6 +3,8 @@
 
 #include <FXPNGIcon.h>
 
+#include <algorithm>
+
 #include "app/adjust.h"
 #include "app/lang.h"
 #include "app/myApp.h"
@@ -117,7 +119,9 @@ void difPanel::update(int reviews, int interval, int lastGrade, time_t created, 
   reviewsLabel->setText(label_text("Reviews: %d", "Powtórek: %d", reviews));
   intervalLabel->setText(label_text("Interval: %d", "Interwał: %d", interval));
   gradeLabel->setText(label_text("Grade: %d", "Ocena: %d", lastGrade));
-  lifetimeLabel->setText(label_text("Lifetime: %d", "Istnieje: %d", (int)((current_time() - created) / kSecondsPerDay)));
+  // A creation time ahead of the clock (a clock set back) counts as today.
+  const time_t age = std::max((time_t)0, current_time() - created);
+  lifetimeLabel->setText(label_text("Lifetime: %d", "Istnieje: %d", (int)(age / kSecondsPerDay)));
   setBackColor(fieldBack);
   show();
   recalc();

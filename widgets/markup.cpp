@@ -562,6 +562,7 @@ void markupModel::autoLinkHttp() {
   const FXString text = markupText();
   std::vector<FXuchar> styles = allStyles();
   const FXint len = text.length();
+  const std::vector<bool> autoLinked = autoLinkFlags(text, styles);
   FXint p = 0;
   for (;;) {
     const FXint start = find_bytes(text, "http://", p, len);
@@ -581,7 +582,7 @@ void markupModel::autoLinkHttp() {
     }
     bool linked = false;
     for (FXint k = start; k < end && !linked; ++k)
-      linked = isLinkStyle(styles[k]) || isAutoLinkRun(text, styles, k);
+      linked = isLinkStyle(styles[k]) || autoLinked[k];
     if (!linked) {
       const int slot = takeSlot({false, kLinkColor, false, FXString(), false,
                                  slots_used_by(styles.data(), len)});
@@ -650,6 +651,20 @@ bool markupModel::isAutoLinkRun(const FXString& text, const std::vector<FXuchar>
   return starts_with_at(text, start, end, "http://");
 }
 
+std::vector<bool> markupModel::autoLinkFlags(const FXString& text, const std::vector<FXuchar>& styles) const {
+  const FXint len = (FXint)styles.size();
+  std::vector<bool> flags(len, false);
+  FXint start = 0;
+  while (start < len) {
+    FXint end = start + 1;
+    while (end < len && styles[end] == styles[start]) ++end;
+    if (isAutoLinkStyle(styles[start]) && starts_with_at(text, start, end, "http://"))
+      std::fill(flags.begin() + start, flags.begin() + end, true);
+    start = end;
+  }
+  return flags;
+}
+
 bool markupModel::isAutoLinkAt(FXint pos) const {
   if (pos < 0 || pos >= markupLength()) return false;
   return isAutoLinkRun(markupText(), allStyles(), pos);
@@ -663,7 +678,7 @@ bool markupModel::isLinkAt(FXint pos) const {
 FXString markupModel::linkUrlAt(FXint pos) const {
   if (pos < 0 || pos >= markupLength()) return FXString();
   auto link = linkMap.find(markupStyle(pos) & kStyleSlotMask);
-  if (link != linkMap.end() && (markupStyle(pos) & kStyleSlotMask)) return link->second;
+  if (link != linkMap.end()) return link->second;
   return isAutoLinkAt(pos) ? httpRunText(pos) : FXString();
 }
 
@@ -689,6 +704,7 @@ FXString markupModel::writeMarkup(FXint from, FXint to, bool keepText) const {
   if (to < 0 || to > len) to = len;
   from = std::max((FXint)0, std::min(from, to));
   drop_blank_bold(text, styles, from, to);
+  const std::vector<bool> autoLinked = autoLinkFlags(text, styles);
 
   struct openTag {
     bool open = false;
@@ -711,7 +727,7 @@ FXString markupModel::writeMarkup(FXint from, FXint to, bool keepText) const {
     const FXuchar s = styles[i];
     const int slot = s & kStyleSlotMask;
     const bool mapped = isLinkStyle(s);
-    const bool anyLink = mapped || isAutoLinkRun(text, styles, i);
+    const bool anyLink = mapped || autoLinked[i];
     for (int t = 0; t < 3; ++t) {
       if (tags[t].open || !(s & tags[t].bit)) continue;
       if (tags[t].bit == kStyleUnderline && anyLink) continue;

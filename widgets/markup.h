@@ -127,6 +127,8 @@ private:
   bool takeLink(const FXString& in, FXint& i, FXString& out, FXuchar* styles, FXint& o,
                 FXuint used);
   bool isAutoLinkRun(const FXString& text, const std::vector<FXuchar>& styles, FXint pos) const;
+  // For every byte: does it belong to an automatic link.
+  std::vector<bool> autoLinkFlags(const FXString& text, const std::vector<FXuchar>& styles) const;
 
   FXHiliteStyle styleTable[kStyleTableEntries];
   FXuchar currentStyle;

@@ -246,10 +246,21 @@ TEST_F(BatchTest, MissingElementDoesNotStopLaterChanges) {
 TEST_F(BatchTest, FailedSaveFailsTheBatch) {
   make_database();
   // The temporary files cannot be created where a directory has their name.
-  for (const char* name : {"elements.tmp", "queue.tmp"}) mkdir((db + name).c_str(), 0700);
+  // Each directory holds a file, so that no remove() of a stale temporary
+  // file can clear it away; file permissions play no part, since the tests
+  // may run as root.
+  for (const char* name : {"elements.tmp", "queue.tmp"}) {
+    std::string dir = db + name;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::ofstream(dir + "/keep") << "x";
+  }
   run_result r = run({"--delete-item", "2"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("the database could not be saved"), std::string::npos) << r.err;
+  // The files on disk are the ones from before the batch.
+  std::string command = "rm -rf '" + db + "elements.tmp' '" + db + "queue.tmp'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  EXPECT_EQ(element_ids(), (std::vector<uint32_t>{2, 3, 5, 12}));
 }
 
 TEST_F(BatchTest, LockedDatabaseIsLeftAlone) {

@@ -414,6 +414,13 @@ TEST_F(SchedulerTest, PruningMergesEqualInputsWhateverTheGrade) {
     EXPECT_FLOAT_EQ(c->in[3], 0.8f);  // the next case's inputs stay
   }
   EXPECT_TRUE(found);
+
+  // A target above 1 (only a foreign file holds one) counts in full: 4608
+  // and 20 days average above 2048, which is the target 1.
+  set_user_cases({{{0.5f, 0.5f, 0.5f, 0.6f}, 1.5f}, {{0.5f, 0.5f, 0.5f, 0.6f}, 0.1f}});
+  is_it_bad_ucase();
+  ASSERT_EQ(ann.total - ann.builtin_count, 1);
+  EXPECT_FLOAT_EQ(ann.cases[ann.builtin_count]->target, 1.0f);
 }
 
 TEST_F(SchedulerTest, SortOrderOfUserCases) {

@@ -296,6 +296,7 @@ TEST_F(SelectionTest, RestoreUndoesAGrading) {
   e->ivl = 20;
   e->rp = 4;
   e->gr = 5;
+  element changed = *e;
   element_unlink(e);
   element_insert_sorted(e);
   element_restore(e, &saved);
@@ -305,6 +306,13 @@ TEST_F(SelectionTest, RestoreUndoesAGrading) {
   EXPECT_EQ(e->rp, 3);
   EXPECT_EQ(e->gr, 4);
   EXPECT_TRUE(list_sorted());
+
+  // An element taken out of the list meanwhile stays out and unchanged.
+  element_unlink(e);
+  element_restore(e, &changed);
+  EXPECT_EQ(e->tmtrpt, kToday);
+  EXPECT_EQ(element_list().size(), 1u);
+  element_insert_sorted(e);  // for the tear-down
 }
 
 TEST_F(SelectionTest, DueCounts) {

@@ -379,6 +379,29 @@ TEST_F(Sync, BrokenOrHostileRecordsFailWithNothingApplied) {
   }
 }
 
+TEST_F(Sync, ASmallerCategorySetThatStrandsLocalItemsIsRefused) {
+  int c = add_category("A");
+  int d = add_category("B");
+  add_element(42, "kept", "kept", d);
+  add_queue_item("queued", "item", c);
+  {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    srv_database& db = server->db;
+    db.time_of_start = ldb.time_of_start;
+    db.last_modified = kClientNow + 10;
+    db.categories = {server_category("root", 0), server_category("A", 1)};
+    // The same element, still in category 2, which the new set lacks.
+    db.elements = {server_element(42, "kept", "kept", static_cast<uint16_t>(d), ldb.elements->tmtrpt)};
+    db.elements[0].f = {ldb.elements->tmtrpt, ldb.elements->stmtrpt, static_cast<uint16_t>(d),
+                        ldb.elements->livl,   ldb.elements->rllivl,  ldb.elements->ivl,
+                        ldb.elements->rp,     ldb.elements->gr};
+    db.queue = {{static_cast<uint16_t>(c), "queued", "item"}};
+  }
+  EXPECT_EQ(sync(1), kSyncConnectionBroken);
+  EXPECT_EQ(category_count(), 3);
+  EXPECT_NE(error_log().find("leaves element 42 without its category"), std::string::npos);
+}
+
 TEST_F(Sync, UnknownUploadRequestFailsTheSync) {
   fill_local();
   server->fault.unknown_upload_request = true;

@@ -53,6 +53,13 @@ TEST_P(widgetFixture, CategoryColourDialogTargets) {
   ASSERT_TRUE(list);
   EXPECT_STREQ(list->getItemText(2).text(), pick("answers only", "tylko odpowiedzi"));
   EXPECT_TRUE(harness::find_all(&dialog, FXMETACLASS(FXLabel)).size() > 0);
+  if (getenv("TELLUMO_SCREENSHOT_DIR")) {
+    session->show();
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    harness::maybe_screenshot(&dialog, std::string("backcolor_dialog11-") + pick("en", "pl"));
+    dialog.hide();
+  }
 
   struct {
     FXColor q, a;
@@ -138,6 +145,8 @@ TEST_P(widgetFixture, DifficultItemPanel) {
   EXPECT_STREQ(panel->getLabel(2)->getText().text(), pick("Grade: 2", "Ocena: 2"));
   EXPECT_STREQ(panel->getLabel(3)->getText().text(), pick("Lifetime: 1", "Istnieje: 1"));
   EXPECT_EQ(panel->getButton(2)->getBackColor(), FXRGB(200, 210, 220));
+  panel->update(3, 12, 2, now + 5000, FXRGB(200, 210, 220));  // clock set back
+  EXPECT_STREQ(panel->getLabel(3)->getText().text(), pick("Lifetime: 0", "Istnieje: 0"));
   EXPECT_NE(panel->getBackColor(), FXRGB(200, 210, 220)) << "the frames keep their colour";
   EXPECT_TRUE(panel->shown());
   EXPECT_TRUE(panel->getHelpButton()->shown());
