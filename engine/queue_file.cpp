@@ -475,18 +475,8 @@ int save_queue() {
         write_items(items[c], f, &written);
         fputs("</category>\n\n", f);
       });
-  bool failed = ferror(f) != 0;
-  if (!close_logged(f, tmp.c_str()) || failed) {
-    remove(tmp.c_str());
-    return 1;
-  }
-  remove(path.c_str());
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    log_error("save_queue(): ERROR: cannot rename \"%s\" to \"%s\"; %s\n", tmp.c_str(),
-              path.c_str(), strerror(errno));
-    return 1;
-  }
-  return 0;
+  // The new file replaces the old one in one rename, and only when complete.
+  return commit_temp_file(f, tmp.c_str(), path.c_str(), false) == 0 ? 0 : 1;
 }
 
 int append_queue(const char* path, int default_ctgr) {

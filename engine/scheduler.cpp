@@ -290,21 +290,8 @@ int save_user_cases() {
     put_le32(record + 16, ann.cases[i]->target);
     written = fwrite(record, 1, kCaseBytes, f) == kCaseBytes;
   }
-  if (fclose(f) != 0) {
-    log_error("Cannot close \"%s\"; %s\n", tmp, strerror(errno));
-    written = false;
-  }
   // A short temporary file must not replace the cases already on disk.
-  if (!written) {
-    remove(tmp);
-    return 1;
-  }
-  remove(bin);
-  if (rename(tmp, bin) != 0) {
-    log_error("ERROR: cannot rename \"%s\" to \"%s\"; %s\n", tmp, bin, strerror(errno));
-    return 1;
-  }
-  return 0;
+  return commit_temp_file(f, tmp, bin, !written) == 0 ? 0 : 1;
 }
 
 int save_weights() {

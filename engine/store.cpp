@@ -310,6 +310,8 @@ void element_insert_sorted(element* e) {
     return;
   }
   if (!ldb.elements || ldb.elements->tmtrpt > e->tmtrpt) {
+    // Into an empty list the cursor can name nothing.
+    if (!ldb.elements) ldb.insert_cursor = nullptr;
     e->next = ldb.elements;
     ldb.elements = e;
     return;
@@ -599,6 +601,10 @@ int category_find_or_add(const char* raw_name, int parent) {
     const category* c = ldb.categories[k];
     bool placed = parent == -1 ? c->parent == k : (c->parent == parent && k != parent);
     if (placed && strcmp(c->name, name) == 0) return k;
+  }
+  if (ldb.category_count >= kMaxCategories) {
+    log_error("WARNING: too many categories; items of category \"%s\" go to the first category\n", name);
+    return 0;
   }
   ensure_category_slot();
   int index = ldb.category_count;

@@ -16,6 +16,9 @@ constexpr int kMaxCategoryName = 127;
 constexpr int kMaxInterval = 2047;
 // Reviews are counted in 7 bits.
 constexpr int kMaxReviews = 127;
+// Category indexes and the count are 16-bit: a file that names more
+// categories puts the rest into category 0 instead of wrapping the count.
+constexpr int kMaxCategories = 65535;
 // The category array grows by this many slots.
 constexpr int kCategoryGrowth = 64;
 // Size of the ring of recently shown elements.

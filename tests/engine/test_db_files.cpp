@@ -53,6 +53,9 @@ TEST_F(DbFiles, EmptyDatabaseIsFortyBytesOfBinary) {
   std::string expected = bin_header(1600000000, 1) + bin_category(0, "root");
   ASSERT_EQ(expected.size(), 40u);
   EXPECT_EQ(read_file(bin()), expected);
+  // The same 40 bytes spelt out, so that the fixture helpers are pinned too.
+  const unsigned char literal[40] = {12, 0, 0x00, 0x10, 0x5E, 0x5F, 1, 0, 0, 0, 4, 0, 'r', 'o', 'o', 't'};
+  EXPECT_EQ(read_file(bin()), std::string(reinterpret_cast<const char*>(literal), sizeof literal));
   EXPECT_FALSE(exists(path("elements.tmp")));
 }
 
@@ -82,24 +85,45 @@ TEST_F(DbFiles, ElementAndCategoryRecordsAreLaidOutField_by_field) {
 
 TEST_F(DbFiles, XmlIsWrittenByteForByte) {
   int sub = category_find_or_add("Words", 0);
-  category_at(sub)->qbgclr = 0x00CCBBAA;
-  category_at(sub)->qfont = strdup("Serif");
-  category_at(sub)->aimg = strdup("bg.png");
+  int bare = category_find_or_add("Bare", 0);
+  category* c = category_at(sub);
+  c->qbgclr = 0x00CCBBAA;
+  c->abgclr = 0x00010203;
+  c->qfntclr = 0x00FFFFFF;
+  c->afntclr = 0x00000001;
+  c->qfont = strdup("Serif");
+  c->afont = strdup("Sans");
+  c->qimg = strdup("q.png");
+  c->aimg = strdup("bg.png");
   element* e = make(1234, 3, "plain > question", "<b>bold</b> & more", sub);
   e->sstick = 55;
+  element* split = make(1250, 5, "<i>x]]>y</i>", "plain", sub);
+  split->sstick = 7;
+  split->hstick = 8;
+  element* sticky = make(1260, 6, "q", "a", bare);
+  sticky->hstick = 4294967295u;
   make(1300, 9, "in root", "answer", 0);
   ASSERT_EQ(save_elements(0), 0);
+  auto ivl = [](const element* x) { return std::to_string(x->ivl); };
   std::string expected = std::string(kExpectedPreamble) + kExpectedComment +
                          "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n\n"
                          "<category name=\"root\">\n\n"
-                         "<category name=\"Words\" qbgclr=\"#aabbcc\" qfont=\"Serif\" aimg=\"bg.png\">\n\n"
-                         "<item id=\"1234\" tmtrpt=\"3\" stmtrpt=\"3\" livl=\"0\" rllivl=\"0\" ivl=\"" +
-                         std::to_string(e->ivl) +
+                         "<category name=\"Words\" qbgclr=\"#aabbcc\" abgclr=\"#030201\" qfntclr=\"#ffffff\""
+                         " afntclr=\"#010000\" qfont=\"Serif\" afont=\"Sans\" qimg=\"q.png\" aimg=\"bg.png\">\n\n"
+                         "<item id=\"1234\" tmtrpt=\"3\" stmtrpt=\"3\" livl=\"0\" rllivl=\"0\" ivl=\"" + ivl(e) +
                          "\" rp=\"0\" gr=\"3\" sstick=\"55\">\n<q>plain > question</q>\n"
                          "<a><![CDATA[<b>bold</b> & more]]></a>\n</item>\n\n"
+                         // A "]]>" inside is split across two CDATA sections.
+                         "<item id=\"1250\" tmtrpt=\"5\" stmtrpt=\"5\" livl=\"0\" rllivl=\"0\" ivl=\"" + ivl(split) +
+                         "\" rp=\"0\" gr=\"3\" sstick=\"7\" hstick=\"8\">\n<q><![CDATA[<i>x]]]]><![CDATA[>y</i>]]></q>\n"
+                         "<a>plain</a>\n</item>\n\n"
+                         "</category>\n\n"
+                         "<category name=\"Bare\">\n\n"
+                         "<item id=\"1260\" tmtrpt=\"6\" stmtrpt=\"6\" livl=\"0\" rllivl=\"0\" ivl=\"" + ivl(sticky) +
+                         "\" rp=\"0\" gr=\"3\" hstick=\"4294967295\">\n<q>q</q>\n<a>a</a>\n</item>\n\n"
                          "</category>\n\n"
                          "<item id=\"1300\" tmtrpt=\"9\" stmtrpt=\"9\" livl=\"0\" rllivl=\"0\" ivl=\"" +
-                         std::to_string(element_by_id(1300)->ivl) +
+                         ivl(element_by_id(1300)) +
                          "\" rp=\"0\" gr=\"3\">\n<q>in root</q>\n<a>answer</a>\n</item>\n\n"
                          "</category>\n\n"
                          "</tellumo>";

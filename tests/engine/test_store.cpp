@@ -188,6 +188,26 @@ TEST_F(Store, CategoryNamesAreCleanedAndFoundAmongSiblings) {
   EXPECT_TRUE(category_in_filter(nullptr, 0));
 }
 
+// The count is 16-bit: a file naming more categories than that must not
+// wrap it (the records past it would be lost and items would point nowhere).
+TEST_F(Store, CategoryCountNeverWraps) {
+  categories_free();
+  ldb.categories = static_cast<category**>(malloc(sizeof(category*) * kMaxCategories));
+  ldb.category_capacity = kMaxCategories;
+  for (int i = 0; i < kMaxCategories; ++i) {
+    category* c = static_cast<category*>(calloc(1, sizeof(category)));
+    c->name = strdup("n");
+    c->parent = static_cast<uint16_t>(i);
+    ldb.categories[i] = c;
+  }
+  ldb.category_count = kMaxCategories;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(add_category("one more", -1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("WARNING: too many categories"), std::string::npos);
+  EXPECT_EQ(category_count(), kMaxCategories);
+  EXPECT_EQ(add_category("n", -1), kMaxCategories - 1) << "existing categories are still found";
+}
+
 TEST_F(Store, DeletingCategoriesShiftsIndexesAndKeepsARoot) {
   int a = add_category("a", -1);       // 1
   int sub = add_category("sub", a);    // 2
