@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "app/adjust.h"
 #include "app/lang.h"
 #include "app/myApp.h"
 #include "app/tlTr.h"
@@ -15,6 +16,9 @@ namespace {
 
 int run_gui(myApp* app, int argc, char** argv) {
   app->init(argc, argv);
+  // The toolkit's own initialisation took its appearance from its registry
+  // files; the loaded settings store decides instead.
+  apply_appearance_settings(app);
   new FX::FXToolTip(app, FX::TOOLTIP_VARIABLE);
   app->setTranslator(new tlTr(app));
   app->create();

@@ -127,10 +127,10 @@ bool content_length(const char* line, unsigned long long* length) {
   while (*p && *p != '\n' && !isdigit(static_cast<unsigned char>(*p))) p++;
   if (!isdigit(static_cast<unsigned char>(*p))) return false;
   unsigned long long n = 0;
-  for (; isdigit(static_cast<unsigned char>(*p)); p++) {
-    n = n * 10 + static_cast<unsigned>(*p - '0');
-    if (n > kMaxLength) n = kMaxLength;
-  }
+  // Saturate before multiplying: a wrapped length would pass a cut body off
+  // as whole.
+  for (; isdigit(static_cast<unsigned char>(*p)); p++)
+    n = n > kMaxLength / 10 ? kMaxLength : n * 10 + static_cast<unsigned>(*p - '0');
   *length = n;
   return true;
 }
@@ -230,7 +230,7 @@ int http_get(const char* address, const char* target, int depth) {
     }
   }
   if (status < 200 || status > 299) {
-    if (redirect_refused) log_error("http_get(): more than %d redirects, giving up", kHttpMaxRedirects);
+    if (redirect_refused) log_error("WARNING: http_get(): more than %d redirects, giving up", kHttpMaxRedirects);
     return redirect_refused ? kHttpTooManyRedirects : kHttpBadStatus;
   }
 

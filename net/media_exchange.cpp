@@ -193,7 +193,7 @@ bool answer_requests(int socket, int* sent) {
     uint32_t index = get_u32(raw);
     if (index == kEndOfRequests) return true;
     if (index >= media_list.size()) {
-      log_error("media_exchange(): the server asked for file %u of %d", index,
+      log_error("ERROR: media_exchange(): the server asked for file %u of %d", index,
                 static_cast<int>(media_list.size()));
       return false;
     }
@@ -230,7 +230,7 @@ std::vector<announced_file> read_announcements(int socket) {
 int receive_announced(int socket, const std::vector<announced_file>& files, int* received) {
   for (const announced_file& f : files) {
     std::string target;
-    if (!media_target_allowed(f.name.c_str(), false, target)) {
+    if (!media_target_allowed(f.name, false, target)) {
       log_error("WARNING: media_exchange(): the server's file \"%s\" is not written.",
                 f.name.c_str());
       if (!discard_netdata(socket, f.size)) return net_session.cancel ? kMediaCancelled : kMediaFailed;
@@ -326,9 +326,9 @@ int media_scan() {
 
 void media_scan_task() { media_scan(); }
 
-bool media_target_allowed(const char* relative_name, bool allow_queue_append,
+bool media_target_allowed(const std::string& relative_name, bool allow_queue_append,
                           std::string& full_path) {
-  if (!relative_name || !ldb.data_dir[0]) return false;
+  if (!ldb.data_dir[0]) return false;
   std::string name(relative_name);
   slashes(name);
   if (name.empty() || name[0] == '/' || name.size() > kMaxNameBytes) return false;

@@ -57,7 +57,8 @@ bool is_media_extension(const char* extension);
 // separators) into the data directory: a media file, or "queue-append.txt"
 // at the top when allow_queue_append; never outside the directory, never
 // one of the database's own files. On true, full_path receives the target.
-bool media_target_allowed(const char* relative_name, bool allow_queue_append,
+// A name holding a NUL byte is refused.
+bool media_target_allowed(const std::string& relative_name, bool allow_queue_append,
                           std::string& full_path);
 
 // Sends the file's bytes raw; the number of bytes sent, -1 when it cannot be

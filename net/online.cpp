@@ -298,10 +298,7 @@ uint32_t online_question_parent(const online_question_record* record) {
   return get_u32(reinterpret_cast<const unsigned char*>(record) + 4);
 }
 float online_question_evaluation(const online_question_record* record) {
-  uint32_t bits = get_u32(reinterpret_cast<const unsigned char*>(record) + 8);
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
+  return get_f32(reinterpret_cast<const unsigned char*>(record) + 8);
 }
 const char* online_category_name(const online_category_line* record) {
   return record + kCategoryLinePrefix;
@@ -399,10 +396,7 @@ float net_evaluate_item(uint32_t item_id, int grade) {
   send_request(request, 6);
   unsigned char raw[4];
   if (read_netdata(socket_fd(), raw, 4) != 4) return -4.0f;
-  uint32_t bits = get_u32(raw);
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
+  return get_f32(raw);
 }
 
 int qv_net_list_categories(online_category_line*** out, uint32_t category_id) {

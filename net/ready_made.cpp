@@ -135,7 +135,7 @@ int receive_files() {
     if (!read_i32(&size)) return -7;
     if (size <= 0) continue;
     std::string target;
-    if (!media_target_allowed(name.c_str(), true, target)) {
+    if (!media_target_allowed(name, true, target)) {
       log_error("WARNING: net_download_ready_made_db(): the server's file \"%s\" is not written.",
                 name.c_str());
       if (!discard_netdata(net_session.socket, static_cast<uint32_t>(size))) return -8;
@@ -159,7 +159,9 @@ std::string item_key(const queue_item* q) {
 // Appends the received queue items, without their <exec> blocks and
 // without the items the queue already holds.
 void append_received_queue() {
-  const char* path = data_path(kQueueAppend);
+  // Our own copy: data_path's buffers are reused by later calls.
+  const std::string kept = data_path(kQueueAppend);
+  const char* path = kept.c_str();
   if (!file_exists(path)) return;
   std::unordered_set<std::string> known;
   queue_item* last_before = ldb.queue_tail;

@@ -214,6 +214,10 @@ TEST_F(HttpGet, BodyCutShortFailsAndLeavesNoFile) {
   server_.on("/short", {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + body_of(600), false});
   EXPECT_EQ(kHttpBodyFailed, http_get_file(url("/short").c_str(), target().c_str()));
   EXPECT_FALSE(exists(target()));
+  // A length beyond 64 bits must not wrap round to the 4 bytes that came.
+  server_.on("/huge", {"HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551620\r\n\r\nabcd", false});
+  EXPECT_EQ(kHttpBodyFailed, http_get_file(url("/huge").c_str(), target().c_str()));
+  EXPECT_FALSE(exists(target()));
 
   std::ofstream(target()) << "old picture";
   server_.on("/reset", {"HTTP/1.0 200 OK\r\n\r\n" + body_of(700), true});

@@ -133,14 +133,25 @@ TEST_F(Media, ExchangeSendsTheListAndAskedFilesAndReceivesNewOnes) {
 
 TEST_F(Media, RefusedNamesAreReadAndDroppedAndTheStreamStaysInStep) {
   std::string elements_before = file_content(db_dir + "elements.bin");
+  // Links inside the data directory that lead out of it: to a file and to a directory.
+  std::string outside = root + "/outside";
+  ASSERT_EQ(0, mkdir(outside.c_str(), 0777));
+  std::ofstream(outside + "/target.png") << "outside";
+  ASSERT_EQ(0, symlink((outside + "/target.png").c_str(), (db_dir + "linked.png").c_str()));
+  ASSERT_EQ(0, symlink(outside.c_str(), (db_dir + "ldir").c_str()));
   st->send = {{"..\\evil.png", bytes_of("x")},       {"a/../../evil2.png", bytes_of("x")},
               {"elements.bin", bytes_of("garbage")}, {"queue.txt", bytes_of("garbage")},
               {"lockfile", bytes_of("1")},           {"run.sh", bytes_of("#!/bin/sh")},
+              {"linked.png", bytes_of("through")},   {"ldir/new.png", bytes_of("through")},
+              {std::string("nul.png\0/../x.png", 17), bytes_of("x")},
               {"fine.png", bytes_of("good")}};
   int received = 0, sent = 0;
   ASSERT_EQ(kMediaDone, exchange(&received, &sent, nullptr));
-  EXPECT_EQ(1, received);
+  EXPECT_EQ(3, received);  // the two links count as kept files, as a file not written does
   EXPECT_EQ("good", file_content(db_dir + "fine.png"));
+  EXPECT_EQ("outside", file_content(outside + "/target.png"));
+  EXPECT_FALSE(path_exists(outside + "/new.png"));
+  EXPECT_FALSE(path_exists(db_dir + "nul.png"));
   EXPECT_EQ(elements_before, file_content(db_dir + "elements.bin"));
   EXPECT_FALSE(path_exists(root + "/evil.png"));
   EXPECT_FALSE(path_exists(root + "/evil2.png"));
@@ -208,6 +219,12 @@ TEST_F(Media, SynchronisationWithMediaExchangesFilesAfterTheRecords) {
   EXPECT_EQ(100u, st->shrink_kib);
   EXPECT_EQ(bytes_of("AAAA"), st->received["a.png"]);
   EXPECT_EQ("BB", file_content(db_dir + "b.png"));
+  // The list as it went over the wire: count 1, shrink 100 KiB, limit 2048
+  // bytes, then name length 5, size 4, mtime 1600000000 and the name.
+  EXPECT_EQ((std::vector<unsigned char>{1, 0, 0, 0, 100, 0, 0, 0, 0x00, 0x08, 0, 0,
+                                        5, 0, 4, 0, 0, 0, 0x00, 0x10, 0x5E, 0x5F,
+                                        'a', '.', 'p', 'n', 'g'}),
+            st->raw_list);
   ASSERT_EQ(1u, server->log.size());
   EXPECT_EQ(18, server->log[0].command);
 }
@@ -235,6 +252,8 @@ TEST_F(Media, WhichServerNamesMayBeWritten) {
       EXPECT_EQ(0u, full.find(db_dir)) << full;
     }
   }
+  std::string full;
+  EXPECT_FALSE(media_target_allowed(std::string("a.png\0/../b.png", 15), false, full));
 }
 
 TEST_F(Media, ReceiveFileWithoutOverwriteKeepsTheFileEvenWhenTheTransferBreaks) {

@@ -30,6 +30,15 @@ bytes operator+(bytes a, const bytes& b) {
   return a;
 }
 
+// A text as commands 11 and 12 carry it: u32 length of its zlib form, then that form.
+bytes packed(const std::string& text) {
+  uLongf size = compressBound(text.size());
+  bytes out(size);
+  compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+  out.resize(size);
+  return le32(static_cast<uint32_t>(size)) + out;
+}
+
 class Online : public sync_test {
  protected:
   void SetUp() override {
@@ -211,13 +220,7 @@ TEST_F(Online, PublishSendsCompressedTextsAndReadsTheNewId) {
   auto r = requests();
   ASSERT_EQ(1u, r.size());
   EXPECT_EQ(11, r[0].command);
-  uLongf qsize = compressBound(9);
-  bytes packed(qsize);
-  compress(packed.data(), &qsize, reinterpret_cast<const Bytef*>("Question?"), 9);
-  packed.resize(qsize);
-  bytes head = le32(static_cast<uint32_t>(-12)) + le32(static_cast<uint32_t>(qsize)) + packed;
-  ASSERT_GE(r[0].bytes.size(), head.size());
-  EXPECT_EQ(head, bytes(r[0].bytes.begin(), r[0].bytes.begin() + head.size()));
+  EXPECT_EQ((bytes{0xF4, 0xFF, 0xFF, 0xFF}) + packed("Question?") + packed("Answer."), r[0].bytes);
   ASSERT_EQ(1u, st->published.size());
   EXPECT_EQ("Question?", st->published[0].first);
   EXPECT_EQ("Answer.", st->published[0].second);
@@ -235,7 +238,7 @@ TEST_F(Online, DeferredPublishingReadsTheRepliesInOrder) {
   auto r = requests();
   ASSERT_EQ(2u, r.size());
   EXPECT_EQ(12, r[1].command);
-  EXPECT_EQ(le32(4), bytes(r[1].bytes.begin(), r[1].bytes.begin() + 4));
+  EXPECT_EQ((bytes{4, 0, 0, 0}) + packed("q3") + packed("a3"), r[1].bytes);
   EXPECT_EQ("q3", st->published[1].first);
 }
 

@@ -3,6 +3,11 @@
 // middle of a transfer, and whole-database round trips.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cstring>
 #include <set>
 #include <vector>
@@ -400,6 +405,194 @@ TEST_F(Sync, ASmallerCategorySetThatStrandsLocalItemsIsRefused) {
   EXPECT_EQ(sync(1), kSyncConnectionBroken);
   EXPECT_EQ(category_count(), 3);
   EXPECT_NE(error_log().find("leaves element 42 without its category"), std::string::npos);
+}
+
+// A download written by hand: the records, the raw weights, the case block.
+class HandDownload : public Sync {
+ protected:
+  std::vector<unsigned char> stream(const std::vector<unsigned char>& records, const std::vector<unsigned char>& cases) {
+    std::vector<unsigned char> wire;
+    uLongf size = compressBound(static_cast<uLong>(records.size()));
+    std::vector<unsigned char> packed(size);
+    compress(packed.data(), &size, records.data(), static_cast<uLong>(records.size()));
+    wire.push_back(static_cast<unsigned char>(size));
+    wire.push_back(static_cast<unsigned char>(size >> 8));
+    wire.insert(wire.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+    for (int i = 0; i < kAnnWeightCount; i++) wire.insert(wire.end(), {0, 0, 0x00, 0x40});  // 2.0f
+    if (cases.empty()) {
+      wire.insert(wire.end(), {0, 0, 0, 0});
+      return wire;
+    }
+    size = compressBound(static_cast<uLong>(cases.size()));
+    packed.assign(size, 0);
+    compress(packed.data(), &size, cases.data(), static_cast<uLong>(cases.size()));
+    for (int i = 0; i < 4; i++) wire.push_back(static_cast<unsigned char>(size >> (8 * i)));
+    wire.insert(wire.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+    return wire;
+  }
+  // Runs the download on the bytes; the net exception code, 0 when none.
+  int download(const std::vector<unsigned char>& wire) {
+    int fds[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    EXPECT_EQ(write(fds[1], wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+    make_ids_unique();
+    int code = 0;
+    try {
+      sync_download(fds[0], sync_server_state{1234, kClientNow - 5, 0});
+    } catch (const net_exception& x) {
+      code = x.code;
+      sync_discard_download();
+    }
+    sync_free_state();
+    close(fds[0]);
+    close(fds[1]);
+    return code;
+  }
+};
+
+TEST_F(HandDownload, RecordsWeightsAndCasesAreApplied) {
+  add_element(77, "old", "old", 0, 1);
+  const std::vector<unsigned char> records = {
+      1, 0, 0, 0, 0, 0x10, 0, 0, 0,             // new element 16, no texts
+      3, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // due day 3, the rest zero
+      0, 0, 0, 0, 0, 0, 0, 0,                           // no sticks
+      1, 3, 0, 'n', 'e', 'w', 0, 0, 77, 0, 0, 0,  // element 77: new question only
+      9, 0, 9, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      2, 0, 0, 1, 0, 'q', 1, 0, 'a',            // queue item
+      3, 99, 0, 0, 0,                            // delete an element nobody has
+      6};
+  std::vector<unsigned char> one_case(20, 0);
+  one_case[3] = 0x3f;  // in[0] = 0.5
+  one_case[2] = 0x00;
+  one_case[19] = 0x3f, one_case[18] = 0x80;  // target = 1.0
+  ASSERT_EQ(download(stream(records, one_case)), 0);
+  ASSERT_EQ(element_count(), 2);
+  EXPECT_EQ(ldb.elements->id, 16u);
+  EXPECT_STREQ(ldb.elements->q, "");
+  EXPECT_STREQ(ldb.elements->a, "");
+  EXPECT_EQ(ldb.elements->tmtrpt, 3);
+  element* e77 = ldb.elements->next;
+  EXPECT_STREQ(e77->q, "new");
+  EXPECT_STREQ(e77->a, "old");
+  EXPECT_EQ(e77->tmtrpt, 9);
+  EXPECT_EQ(e77->gr, 5);
+  ASSERT_EQ(queue_count(), 1);
+  EXPECT_STREQ(ldb.queue->q, "q");
+  EXPECT_EQ(ldb.time_of_start, 1234u);
+  EXPECT_EQ(ann.weights[159], 2.0f);
+  ASSERT_EQ(ann.total, ann.builtin_count + 1);
+  EXPECT_EQ(ann.cases[ann.builtin_count]->in[0], 0.5f);
+  EXPECT_EQ(ann.cases[ann.builtin_count]->target, 1.0f);
+  EXPECT_NE(error_log().find("netsync_deleteNormalItem(99): item not found."), std::string::npos);
+}
+
+TEST_F(HandDownload, APartialCaseFailsWithNothingApplied) {
+  add_element(77, "old", "old", 0, 1);
+  uint32_t start = ldb.time_of_start;
+  const std::vector<unsigned char> records = {3, 77, 0, 0, 0, 6};
+  EXPECT_EQ(download(stream(records, std::vector<unsigned char>(30, 1))), 11197);
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_EQ(ldb.time_of_start, start);
+  EXPECT_EQ(ann.total, ann.builtin_count);
+}
+
+// The upload's answers, byte for byte, for requests written by hand.
+TEST_F(Sync, UploadAnswersAreExactlyTheRequestedParts) {
+  element* e = add_element(0x01020304, "Hund", "dog", 0, 7);
+  e->livl = 3;
+  e->hstick = 0x0A0B0C0D;
+  add_element(0x05060708, "empty answer", "", 0, 9);
+  add_queue_item("Maus", "mouse", 0);
+  for (int i = 0; i < kAnnWeightCount; i++) ann.weights[i] = 1.0f;  // 00 00 80 3f
+  make_ids_unique();
+  int sink[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sink), 0);
+  {
+    ccs digests;
+    ccs_init(&digests, sink[0], kStrategyHuffmanOnly);
+    ccs_send_queue_digests(&digests);
+    ccs_deinit(&digests);
+  }
+  close(sink[0]);
+  close(sink[1]);
+
+  // Requests: element mask 0, element mask 6, element mask 1, the queue item, the categories, end.
+  uint32_t qc = text_crc("Maus"), ac = text_crc("mouse");
+  std::vector<unsigned char> req = {1, 0x04, 0x03, 0x02, 0x01, 0,
+                                    1, 0x08, 0x07, 0x06, 0x05, 6,
+                                    1, 0x04, 0x03, 0x02, 0x01, 1,
+                                    2, 0, 0,
+                                    static_cast<unsigned char>(qc), static_cast<unsigned char>(qc >> 8),
+                                    static_cast<unsigned char>(qc >> 16), static_cast<unsigned char>(qc >> 24),
+                                    static_cast<unsigned char>(ac), static_cast<unsigned char>(ac >> 8),
+                                    static_cast<unsigned char>(ac >> 16), static_cast<unsigned char>(ac >> 24),
+                                    5, 6};
+  std::vector<unsigned char> wire;
+  auto chunk = [&wire](const unsigned char* p, size_t n) {
+    wire.push_back(static_cast<unsigned char>(n));
+    wire.push_back(static_cast<unsigned char>(n >> 8));
+    wire.insert(wire.end(), p, p + n);
+  };
+  z_stream z = {};
+  deflateInit(&z, 6);
+  unsigned char out[4096];
+  z.next_in = req.data();
+  z.avail_in = static_cast<uInt>(req.size());
+  z.next_out = out;
+  z.avail_out = sizeof out;
+  deflate(&z, Z_SYNC_FLUSH);
+  chunk(out, sizeof out - z.avail_out);
+  z.next_out = out;
+  z.avail_out = sizeof out;
+  deflate(&z, Z_FINISH);
+  chunk(out, sizeof out - z.avail_out);  // the tail alone, as ccr_deinit wants it
+  deflateEnd(&z);
+
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  ASSERT_EQ(write(fds[1], wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+  sync_upload(fds[0], 3);
+  net_unschedule_all();
+  sync_free_state();
+
+  std::vector<unsigned char> got(1 << 16);
+  ssize_t n = read(fds[1], got.data(), got.size());
+  ASSERT_GT(n, 640);
+  got.resize(static_cast<size_t>(n));
+  close(fds[0]);
+  close(fds[1]);
+  // The answer stream's chunks, joined and inflated, then the raw weights.
+  std::vector<unsigned char> joined;
+  size_t pos = 0;
+  while (pos + 2 <= got.size() - 640) {
+    size_t len = got[pos] | (got[pos + 1] << 8);
+    joined.insert(joined.end(), got.begin() + pos + 2, got.begin() + pos + 2 + len);
+    pos += 2 + len;
+  }
+  ASSERT_EQ(pos, got.size() - 640);
+  std::vector<unsigned char> answers(4096);
+  uLongf size = answers.size();
+  ASSERT_EQ(uncompress(answers.data(), &size, joined.data(), static_cast<uLong>(joined.size())), Z_OK);
+  answers.resize(size);
+  std::vector<unsigned char> expected = {
+      // mask 0: nothing; mask 6: question and the empty answer
+      12, 0, 'e', 'm', 'p', 't', 'y', ' ', 'a', 'n', 's', 'w', 'e', 'r', 0, 0,
+      // mask 1: tmtrpt 7, stmtrpt 7, ctgr 0, livl 3, rllivl, ivl, rp, gr, sstick 0, hstick
+      7, 0, 7, 0, 0, 0, 3, 0, static_cast<unsigned char>(e->rllivl), 0, static_cast<unsigned char>(e->ivl),
+      static_cast<unsigned char>(e->ivl >> 8), static_cast<unsigned char>(e->rp), 0, static_cast<unsigned char>(e->gr), 0,
+      0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A,
+      // the queue item: question, answer, category
+      4, 0, 'M', 'a', 'u', 's', 5, 0, 'm', 'o', 'u', 's', 'e', 0, 0,
+      // one category "root", no colours, its own parent, no images or fonts
+      1, 0, 4, 'r', 'o', 'o', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      // no user cases, then the consent byte
+      0, 0, 0, 0, 3};
+  EXPECT_EQ(answers, expected);
+  for (size_t i = got.size() - 640; i < got.size(); i += 4)
+    ASSERT_EQ((std::vector<unsigned char>(got.begin() + i, got.begin() + i + 4)),
+              (std::vector<unsigned char>{0, 0, 0x80, 0x3f}));
 }
 
 TEST_F(Sync, UnknownUploadRequestFailsTheSync) {

@@ -56,17 +56,28 @@ bool serve_media_exchange(connection& c) {
   // Phase 1: the client's list.
   {
     stream_reader r(c);
-    uint32_t count = r.u32();
-    uint32_t shrink = r.u32();
-    uint32_t limit = r.u32();
+    std::vector<unsigned char> raw;
+    // Little-endian fields of the given width, kept in raw as they came.
+    auto field = [&](size_t width) {
+      unsigned char b[4] = {};
+      r.get(b, width);
+      raw.insert(raw.end(), b, b + width);
+      uint32_t v = 0;
+      for (size_t i = 0; i < width; i++) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+      return v;
+    };
+    uint32_t count = field(4);
+    uint32_t shrink = field(4);
+    uint32_t limit = field(4);
     std::vector<media_server_state::listed> list;
     for (uint32_t i = 0; i < count; i++) {
       media_server_state::listed f;
-      uint16_t n = r.u16();
-      f.size = r.u32();
-      f.mtime = r.u32();
+      uint16_t n = static_cast<uint16_t>(field(2));
+      f.size = field(4);
+      f.mtime = field(4);
       f.name.resize(n);
-      r.get(&f.name[0], n);
+      if (n) r.get(&f.name[0], n);
+      raw.insert(raw.end(), f.name.begin(), f.name.end());
       list.push_back(f);
     }
     if (!r.at_end()) return false;
@@ -74,6 +85,7 @@ bool serve_media_exchange(connection& c) {
     st.shrink_kib = shrink;
     st.size_limit = limit;
     st.client_list = list;
+    st.raw_list = raw;
   }
   // Phase 2: ask for files.
   std::vector<uint32_t> ask;

@@ -27,6 +27,7 @@ struct media_server_state {
     uint32_t size = 0, mtime = 0;
   };
   std::vector<listed> client_list;
+  std::vector<unsigned char> raw_list;  // the inflated bytes of phase 1, as they came
   // Phase 2: the indexes to ask for, and what came back.
   std::vector<uint32_t> ask;
   std::map<std::string, std::vector<unsigned char>> received;
