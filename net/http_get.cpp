@@ -230,7 +230,8 @@ int http_get(const char* address, const char* target, int depth) {
     }
   }
   if (status < 200 || status > 299) {
-    if (redirect_refused) log_error("WARNING: http_get(): more than %d redirects, giving up", kHttpMaxRedirects);
+    if (redirect_refused)
+      log_error("WARNING: http_get(): more than %d redirects, giving up", kHttpMaxRedirects);
     return redirect_refused ? kHttpTooManyRedirects : kHttpBadStatus;
   }
 

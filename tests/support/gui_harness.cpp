@@ -1,11 +1,11 @@
 // The GUI test harness (see gui_harness.h).
 #include "support/gui_harness.h"
 
+#include <FXPNGImage.h>
+
 #include <dlfcn.h>
 #include <ftw.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,8 +15,7 @@
 
 #include "engine/media.h"
 #include "engine/selection.h"
-
-extern char** environ;
+#include "support/x11_grab.h"
 
 namespace harness {
 
@@ -28,18 +27,6 @@ bool owns_app = false;
 FXlong now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs a program with its arguments and waits for it; true on exit status 0.
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool write_file(const std::string& path, const std::string& content) {
@@ -426,24 +413,16 @@ long modalResponder::onTimeout(FXObject*, FXSelector, void*) {
 
 bool screenshot(FXWindow* window, const std::string& png_path) {
   if (!window || !window->id()) return false;
-  window->getApp()->flush(true);
-  const std::string dir = make_temp_dir("shot");
-  const std::string xwd = dir + "/window.xwd";
-  char id[32];
-  snprintf(id, sizeof id, "0x%lx", (unsigned long)window->id());
-  const char* display = getenv("DISPLAY");
-  bool ok = false;
-  for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
-    if (attempt) {
-      fprintf(stderr, "screenshot: xwd failed for window %s, trying again\n", id);
-      pump(100);
-    }
-    ok = run_program({"xwd", "-silent", "-display", display ? display : ":0", "-id", id, "-out", xwd});
-  }
-  ok = ok && run_program({"convert", "xwd:" + xwd, "png:" + png_path});
-  unlink(xwd.c_str());
-  rmdir(dir.c_str());
-  return ok;
+  FXApp* app = window->getApp();
+  app->repaint();
+  app->flush(true);
+  std::vector<unsigned int> pixels;
+  int width = 0, height = 0;
+  if (!grab_window_pixels(app->getDisplay(), (unsigned long)window->id(), pixels, width, height)) return false;
+  FXFileStream stream;
+  if (!stream.open(png_path.c_str(), FXStreamSave)) return false;
+  const bool ok = fxsavePNG(stream, pixels.data(), width, height);
+  return stream.close() && ok;
 }
 
 void maybe_screenshot(FXWindow* window, const std::string& name) {

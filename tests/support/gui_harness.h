@@ -7,7 +7,7 @@
 //   in order, and records each one's title, texts and buttons.
 // - pump: runs pending events, chores and timers.
 // - Injected clock, power state and random seed.
-// - screenshot: a PNG of any window (xwd + ImageMagick).
+// - screenshot: a PNG of any window, read from the X server.
 //
 // Tests call REQUIRE_DISPLAY() first: without an X display they skip.
 #pragma once
@@ -146,8 +146,8 @@ std::string plain_label(const FXString& text);
 std::vector<FXWindow*> find_all(FXWindow* root, const FXMetaClass* cls);
 
 // --- Screenshots ----------------------------------------------------------
-// Writes a PNG of the (created, shown) window; false when xwd or convert
-// failed.
+// Writes a PNG of the (created, shown) window, read from the X server;
+// false when the window is not viewable or the file cannot be written.
 bool screenshot(FXWindow* window, const std::string& png_path);
 // When TELLUMO_SCREENSHOT_DIR is set, writes <dir>/<name>.png; else nothing.
 void maybe_screenshot(FXWindow* window, const std::string& name);
