@@ -128,10 +128,7 @@ struct merge_reader {
   }
 
   void drop_item() {
-    if (!item) return;
-    free(item->q);
-    free(item->a);
-    free(item);
+    element_free(item);
     item = nullptr;
   }
 

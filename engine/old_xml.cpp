@@ -109,10 +109,7 @@ struct old_reader {
   }
 
   void drop_item() {
-    if (!item) return;
-    free(item->q);
-    free(item->a);
-    free(item);
+    element_free(item);
     item = nullptr;
   }
 

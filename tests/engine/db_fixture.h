@@ -19,6 +19,7 @@
 
 #include "engine/db_files.h"
 #include "engine/lifecycle.h"
+#include "file_fixture.h"
 #include "engine/selection.h"
 #include "engine/store.h"
 
@@ -29,17 +30,8 @@ constexpr time_t kNow = 1700000000;
 inline time_t fixed_now = kNow;
 inline time_t fixed_clock() { return fixed_now; }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testfs::read_file;
+using testfs::write_file;
 
 inline bool exists(const std::string& path) {
   struct stat st;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "engine/lifecycle.h"
+#include "file_fixture.h"
 #include "engine/selection.h"
 #include "engine/store.h"
 
@@ -23,17 +24,8 @@ namespace formats_test {
 constexpr time_t kNow = 1700000000;
 inline time_t fixed_now() { return kNow; }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using testfs::read_file;
+using testfs::write_file;
 
 inline bool exists(const std::string& path) {
   struct stat st;
