@@ -262,8 +262,9 @@ void ccr_get(ccr* r, void* destination, unsigned n) {
   }
 }
 
-unsigned ccr_get_string(ccr* r, char** text) {
-  uint16_t length = ccr_u16(r);
+namespace {
+// length bytes of the stream as a new NUL-ended text; nothing leaks on a throw.
+char* read_text(ccr* r, unsigned length) {
   char* s = static_cast<char*>(xmalloc(length + 1u));
   try {
     ccr_get(r, s, length);
@@ -272,7 +273,13 @@ unsigned ccr_get_string(ccr* r, char** text) {
     throw;
   }
   s[length] = 0;
-  *text = s;
+  return s;
+}
+}  // namespace
+
+unsigned ccr_get_string(ccr* r, char** text) {
+  uint16_t length = ccr_u16(r);
+  *text = read_text(r, length);
   return length;
 }
 
@@ -387,14 +394,5 @@ uint32_t ccr_u32(ccr* r) {
 }
 char* ccr_text8(ccr* r) {
   uint8_t n = ccr_u8(r);
-  if (!n) return nullptr;
-  char* s = static_cast<char*>(xmalloc(n + 1u));
-  try {
-    ccr_get(r, s, n);
-  } catch (...) {
-    free(s);
-    throw;
-  }
-  s[n] = 0;
-  return s;
+  return n ? read_text(r, n) : nullptr;
 }

@@ -143,32 +143,36 @@ char* checked_text16(ccr* r) {
   return text;
 }
 
-// Texts owned by a record under construction, freed if the read fails.
-struct text_guard {
-  char** slots[4];
-  int n = 0;
-  void add(char** p) { slots[n++] = p; }
-  void release() { n = 0; }
-  ~text_guard() {
-    for (int i = 0; i < n; i++) free(*slots[i]);
+// The question and answer of a record under construction; freed unless
+// taken, so a failed read leaks nothing.
+struct received_qa {
+  char* q = nullptr;
+  char* a = nullptr;
+  // Not in a constructor: a throw there would skip the destructor.
+  void read(ccr* r) {
+    q = checked_text16(r);
+    a = checked_text16(r);
   }
+  received_qa() = default;
+  received_qa(const received_qa&) = delete;
+  received_qa& operator=(const received_qa&) = delete;
+  ~received_qa() {
+    free(q);
+    free(a);
+  }
+  void release() { q = a = nullptr; }
 };
 
 void receive_element(ccr* r) {
-  char* q = nullptr;
-  char* a = nullptr;
-  text_guard guard;
-  guard.add(&q);
-  guard.add(&a);
-  q = checked_text16(r);
-  a = checked_text16(r);
+  received_qa texts;
+  texts.read(r);
   unsigned char b[4 + kScheduleBytes];
   ccr_get(r, b, sizeof b);
   element* e = static_cast<element*>(xmalloc(sizeof(element)));
   memset(e, 0, sizeof *e);
-  e->q = q;
-  e->a = a;
-  guard.release();
+  e->q = texts.q;
+  e->a = texts.a;
+  texts.release();
   e->id = get_u32(b);
   unpack_schedule(e, b + 4);
   pending_change* c = pending_change_new();
@@ -178,19 +182,14 @@ void receive_element(ccr* r) {
 
 void receive_queue_item(ccr* r) {
   uint16_t ctgr = ccr_u16(r);
-  char* q = nullptr;
-  char* a = nullptr;
-  text_guard guard;
-  guard.add(&q);
-  guard.add(&a);
-  q = checked_text16(r);
-  a = checked_text16(r);
+  received_qa texts;
+  texts.read(r);
   queue_item* item = static_cast<queue_item*>(xmalloc(sizeof(queue_item)));
   memset(item, 0, sizeof *item);
   item->ctgr = ctgr;
-  item->q = q ? q : xstrdup("");
-  item->a = a ? a : xstrdup("");
-  guard.release();
+  item->q = texts.q ? texts.q : xstrdup("");
+  item->a = texts.a ? texts.a : xstrdup("");
+  texts.release();
   pending_change* c = pending_change_new();
   c->type = kChangeQueueItem;
   c->data = item;
@@ -218,13 +217,9 @@ void receive_categories(ccr* r) {
       net_log("ERROR: the server sent a category name of %d bytes", static_cast<int>(strlen(k->name)));
       net_raise(kErrRecordLimit);
     }
-    unsigned char b[18];
+    unsigned char b[kCategoryFieldBytes];
     ccr_get(r, b, sizeof b);
-    k->qbgclr = get_u32(b);
-    k->abgclr = get_u32(b + 4);
-    k->qfntclr = get_u32(b + 8);
-    k->afntclr = get_u32(b + 12);
-    k->parent = get_u16(b + 16);
+    unpack_category_fields(k, b);
     if (k->parent >= n) net_raise(kErrCategoryIndex);
     k->qimg = ccr_text8(r);
     k->aimg = ccr_text8(r);

@@ -201,6 +201,22 @@ void unpack_schedule(element* e, const unsigned char in[kScheduleBytes]) {
   e->hstick = get_u32(in + 20);
 }
 
+void pack_category_fields(const category* c, unsigned char out[kCategoryFieldBytes]) {
+  put_u32(out, c->qbgclr);
+  put_u32(out + 4, c->abgclr);
+  put_u32(out + 8, c->qfntclr);
+  put_u32(out + 12, c->afntclr);
+  put_u16(out + 16, c->parent);
+}
+
+void unpack_category_fields(category* c, const unsigned char in[kCategoryFieldBytes]) {
+  c->qbgclr = get_u32(in);
+  c->abgclr = get_u32(in + 4);
+  c->qfntclr = get_u32(in + 8);
+  c->afntclr = get_u32(in + 12);
+  c->parent = get_u16(in + 16);
+}
+
 uint32_t element_sched_crc(const element* e) {
   unsigned char b[kScheduleBytes];
   pack_schedule(e, b);
@@ -215,12 +231,8 @@ uint32_t categories_crc() {
   for (int i = ldb.category_count - 1; i >= 0; i--) {
     const category* c = ldb.categories[i];
     add_text(c->name);
-    unsigned char b[18];
-    put_u32(b, c->qbgclr);
-    put_u32(b + 4, c->abgclr);
-    put_u32(b + 8, c->qfntclr);
-    put_u32(b + 12, c->afntclr);
-    put_u16(b + 16, c->parent);
+    unsigned char b[kCategoryFieldBytes];
+    pack_category_fields(c, b);
     crc = crc32(crc, b, sizeof b);
     add_text(c->qimg);
     add_text(c->aimg);

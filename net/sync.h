@@ -14,6 +14,12 @@ constexpr int kScheduleBytes = 24;
 void pack_schedule(const element* e, unsigned char out[kScheduleBytes]);
 void unpack_schedule(element* e, const unsigned char in[kScheduleBytes]);
 
+// The 18 bytes of a category's colours (qbgclr, abgclr, qfntclr, afntclr,
+// u32 each) and parent (u16) on the wire and in its checksum.
+constexpr int kCategoryFieldBytes = 18;
+void pack_category_fields(const category* c, unsigned char out[kCategoryFieldBytes]);
+void unpack_category_fields(category* c, const unsigned char in[kCategoryFieldBytes]);
+
 uint32_t text_crc(const char* text);
 uint32_t element_sched_crc(const element* e);
 uint32_t categories_crc();

@@ -56,12 +56,8 @@ void answer_categories(ccs* s) {
   for (int i = 0; i < ldb.category_count; i++) {
     const category* c = ldb.categories[i];
     ccs_text8(s, c->name);
-    unsigned char b[18];
-    put_u32(b, c->qbgclr);
-    put_u32(b + 4, c->abgclr);
-    put_u32(b + 8, c->qfntclr);
-    put_u32(b + 12, c->afntclr);
-    put_u16(b + 16, c->parent);
+    unsigned char b[kCategoryFieldBytes];
+    pack_category_fields(c, b);
     ccs_sendData(s, b, sizeof b);
     ccs_text8(s, c->qimg);
     ccs_text8(s, c->aimg);

@@ -41,6 +41,10 @@ void myTextCommand::restoreDeletedStyles() {
   if (delStyles && text->isStyled()) text->changeStyle(pos, delStyles, ndel);
 }
 
+bool myTextCommand::fits(FXint at, FXint n) const {
+  return text && at >= 0 && n >= 0 && at <= text->getLength() - n;
+}
+
 void myTextCommand::moveCursor(FXint to) {
   text->setCursorPos(to, FALSE);
   text->makePositionVisible(text->getCursorPos());
@@ -54,11 +58,13 @@ myTextInsert::myTextInsert(FXText* editor, FXint style, FXint pos, FXint nins, c
 }
 
 void myTextInsert::undo() {
+  if (!fits(pos, nins)) return;
   text->removeText(pos, nins, TRUE);
   moveCursor(pos);
 }
 
 void myTextInsert::redo() {
+  if (!fits(pos, 0)) return;
   text->insertStyledText(pos, buffer, nins, style, TRUE);
   moveCursor(pos + nins);
 }
@@ -73,12 +79,14 @@ myTextDelete::myTextDelete(FXText* editor, FXint pos, FXint ndel, const FXchar* 
 }
 
 void myTextDelete::undo() {
+  if (!fits(pos, 0)) return;
   text->insertStyledText(pos, buffer, ndel, 0, TRUE);
   restoreDeletedStyles();
   moveCursor(pos + ndel);
 }
 
 void myTextDelete::redo() {
+  if (!fits(pos, ndel)) return;
   text->removeText(pos, ndel, TRUE);
   moveCursor(pos);
 }
@@ -93,12 +101,14 @@ myTextReplace::myTextReplace(FXText* editor, FXint style, FXint pos, FXint ndel,
 }
 
 void myTextReplace::undo() {
+  if (!fits(pos, nins)) return;
   text->replaceStyledText(pos, nins, buffer, ndel, 0, TRUE);
   restoreDeletedStyles();
   moveCursor(pos + ndel);
 }
 
 void myTextReplace::redo() {
+  if (!fits(pos, ndel)) return;
   text->replaceStyledText(pos, ndel, buffer + ndel, nins, style, TRUE);
   moveCursor(pos + nins);
 }
@@ -124,9 +134,13 @@ void shift_styles(FXText* text, const FXshort* deltas, FXint start, FXint end, i
 
 }  // namespace
 
-void myTextChangeAttribute::undo() { shift_styles(text, deltas, pos, nins, +1); }
+void myTextChangeAttribute::undo() {
+  if (fits(pos, nins - pos)) shift_styles(text, deltas, pos, nins, +1);
+}
 
-void myTextChangeAttribute::redo() { shift_styles(text, deltas, pos, nins, -1); }
+void myTextChangeAttribute::redo() {
+  if (fits(pos, nins - pos)) shift_styles(text, deltas, pos, nins, -1);
+}
 
 FXshort* make_style_deltas(const FXchar* before, const FXchar* after, FXint n) {
   FXshort* deltas = new FXshort[n > 0 ? n : 1];

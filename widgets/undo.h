@@ -38,6 +38,10 @@ protected:
   // Gives the ndel bytes at pos their recorded styles.
   void restoreDeletedStyles();
   void moveCursor(FXint to);
+  // True when the n bytes at at are within the editor's text. A record that
+  // no longer fits (the text was replaced behind the list's back) changes
+  // nothing: the toolkit aborts the program on a range beyond the text.
+  bool fits(FXint at, FXint n) const;
 
 public:
   virtual FXuint size() const;

@@ -35,6 +35,8 @@ TEST(AppearanceSettings, StartUpReadsTheStoreAndSavingKeepsTheSetters) {
   EXPECT_EQ(app->getBackColor(), FXRGB(0x10, 0x20, 0x30));
   EXPECT_EQ(app->getBaseColor(), FXRGB(0x40, 0x50, 0x60));
   EXPECT_EQ(app->getTooltipTime(), 1234u);
+  // No stored font: the program's default, not the toolkit's.
+  EXPECT_STREQ(app->getNormalFont()->getFont().text(), kDefaultNormalFont);
 
   app_set_back_color(app, FXRGB(1, 2, 3));
   app_set_base_color(app, FXRGB(4, 5, 6));

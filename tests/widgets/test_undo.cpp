@@ -182,4 +182,20 @@ TEST_F(undoFixture, ListAboveAMillionIsTrimmedToHalf) {
   EXPECT_LE(highest, kUndoTrimAbove);
 }
 
+TEST_F(undoFixture, RecordsThatNoLongerFitTheTextChangeNothing) {
+  REQUIRE_DISPLAY();
+  text->insertText(0, "abcdef", 6, TRUE);
+  FXchar before[6] = {0}, after[6] = {0, 0, 0, 0, 0, (FXchar)0x80};
+  add_undo_record(rec.list, new myTextChangeAttribute(text, make_style_deltas(before, after, 6), 0, 6));
+  add_undo_record(rec.list, new myTextDelete(text, 4, 3, "xyz"));
+  add_undo_record(rec.list, new myTextReplace(text, 0, 5, 2, 4, "ab", "wxyz"));
+  // A text loaded without clearing the list: no record may reach past it.
+  text->setText("xy");
+  while (rec.list.canUndo()) rec.list.undo();
+  EXPECT_EQ(content(), "xy");
+  // Redone, the insertion fits again, and so does the deletion after it.
+  while (rec.list.canRedo()) rec.list.redo();
+  EXPECT_EQ(content(), "abcdy");
+}
+
 }  // namespace

@@ -72,6 +72,38 @@ uint32_t crc_categories(const std::vector<srv_category>& cats) {
   return static_cast<uint32_t>(crc);
 }
 
+queue_key key_of(const srv_queue_item& q) { return queue_key(crc_text(q.q), crc_text(q.a), q.ctgr); }
+
+// The client's queue digests against the server's queue: those that match a
+// server item (each item matched once) and those that match none.
+struct queue_split {
+  std::multiset<queue_key> matched;
+  std::vector<queue_key> client_only;
+};
+queue_split split_queue(const srv_database& db, const client_digests& d) {
+  std::multiset<queue_key> server_queue;
+  for (const srv_queue_item& q : db.queue) server_queue.insert(key_of(q));
+  queue_split split;
+  for (const queue_key& k : d.queue) {
+    auto it = server_queue.find(k);
+    if (it == server_queue.end()) {
+      split.client_only.push_back(k);
+      continue;
+    }
+    server_queue.erase(it);
+    split.matched.insert(k);
+  }
+  return split;
+}
+
+// Takes one of key out of the set; false when none is left.
+bool take_key(std::multiset<queue_key>& set, const queue_key& key) {
+  auto it = set.find(key);
+  if (it == set.end()) return false;
+  set.erase(it);
+  return true;
+}
+
 client_digests read_digests(connection& c, bool with_rp) {
   stream_reader r(c);
   client_digests d;
@@ -107,13 +139,7 @@ bool same_as_server(const srv_database& db, const client_digests& d) {
         crc_sched(*it->second) != ce.sched)
       return false;
   }
-  std::multiset<queue_key> server_queue;
-  for (const srv_queue_item& q : db.queue) server_queue.emplace(crc_text(q.q), crc_text(q.a), q.ctgr);
-  for (const queue_key& k : d.queue) {
-    auto it = server_queue.find(k);
-    if (it == server_queue.end()) return false;
-    server_queue.erase(it);
-  }
+  if (!split_queue(db, d).client_only.empty()) return false;
   return d.categories == crc_categories(db.categories);
 }
 
@@ -169,17 +195,12 @@ void send_cases(connection& c, const std::vector<std::array<float, 5>>& cases) {
   c.send_all(packed.data(), size);
 }
 
-bool faults_apply(connection& c) {
-  const faults& f = c.server().fault;
-  return f.connections == 0 || c.number() <= f.connections;
-}
-
 int download(connection& c, srv_database& db, const client_digests& d,
              const std::function<void(int)>& before_last_send) {
   stream_writer w(c);
   int records = 0;
-  if (faults_apply(c) && c.server().fault.unknown_download_type) w.u8(99);
-  if (faults_apply(c) && c.server().fault.hostile_counts) {
+  if (c.faults_apply() && c.server().fault.unknown_download_type) w.u8(99);
+  if (c.faults_apply() && c.server().fault.hostile_counts) {
     w.u8(1);
     w.u16(60000);
     std::string big(60000, 'x');
@@ -208,16 +229,8 @@ int download(connection& c, srv_database& db, const client_digests& d,
       w.u32(e.id);
       records++;
     }
-  std::multiset<queue_key> wanted;
-  for (const srv_queue_item& q : db.queue) wanted.emplace(crc_text(q.q), crc_text(q.a), q.ctgr);
-  std::multiset<queue_key> have;
-  for (const queue_key& k : d.queue) {
-    auto it = wanted.find(k);
-    if (it != wanted.end()) {
-      wanted.erase(it);
-      have.insert(k);
-      continue;
-    }
+  queue_split split = split_queue(db, d);
+  for (const queue_key& k : split.client_only) {
     w.u8(4);
     w.u16(std::get<2>(k));
     w.u32(std::get<0>(k));
@@ -225,12 +238,7 @@ int download(connection& c, srv_database& db, const client_digests& d,
     records++;
   }
   for (const srv_queue_item& q : db.queue) {
-    queue_key k(crc_text(q.q), crc_text(q.a), q.ctgr);
-    auto it = have.find(k);
-    if (it != have.end()) {
-      have.erase(it);
-      continue;
-    }
+    if (take_key(split.matched, key_of(q))) continue;
     w.u8(2);
     w.u16(q.ctgr);
     w.text16(q.q);
@@ -261,7 +269,7 @@ struct request {
 int upload(connection& c, srv_database& db, const client_digests& d, uint32_t client_start,
            uint32_t client_modified, uint32_t offset, const std::function<void(int)>& before_last_send) {
   std::vector<request> requests;
-  if (faults_apply(c) && c.server().fault.unknown_upload_request) requests.push_back({99, 0, 0, {}});
+  if (c.faults_apply() && c.server().fault.unknown_upload_request) requests.push_back({99, 0, 0, {}});
   std::map<uint32_t, size_t> index;
   for (size_t i = 0; i < db.elements.size(); i++) index[db.elements[i].id] = i;
   for (const client_element& e : d.elements) {
@@ -275,18 +283,8 @@ int upload(connection& c, srv_database& db, const client_digests& d, uint32_t cl
                (crc_text(s.a) != e.a ? 4 : 0);
     if (mask) requests.push_back({1, e.id, mask, {}});
   }
-  std::multiset<queue_key> server_queue;
-  for (const srv_queue_item& q : db.queue) server_queue.emplace(crc_text(q.q), crc_text(q.a), q.ctgr);
-  std::multiset<queue_key> kept;
-  for (const queue_key& k : d.queue) {
-    auto it = server_queue.find(k);
-    if (it != server_queue.end()) {
-      server_queue.erase(it);
-      kept.insert(k);
-    } else {
-      requests.push_back({2, 0, 0, k});
-    }
-  }
+  queue_split split = split_queue(db, d);
+  for (const queue_key& k : split.client_only) requests.push_back({2, 0, 0, k});
   bool want_categories = crc_categories(db.categories) != d.categories;
   if (want_categories) requests.push_back({5, 0, 0, {}});
 
@@ -385,14 +383,8 @@ int upload(connection& c, srv_database& db, const client_digests& d, uint32_t cl
   for (const srv_element& e : updated) by_id[e.id] = e;
   for (auto& kv : by_id) elements.push_back(kv.second);
   std::vector<srv_queue_item> queue;
-  std::multiset<queue_key> keep = kept;
-  for (const srv_queue_item& q : db.queue) {
-    auto it = keep.find(queue_key(crc_text(q.q), crc_text(q.a), q.ctgr));
-    if (it != keep.end()) {
-      keep.erase(it);
-      queue.push_back(q);
-    }
-  }
+  for (const srv_queue_item& q : db.queue)
+    if (take_key(split.matched, key_of(q))) queue.push_back(q);
   queue.insert(queue.end(), new_queue.begin(), new_queue.end());
   {
     std::lock_guard<std::mutex> lock(c.server().mutex);

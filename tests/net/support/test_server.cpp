@@ -21,6 +21,12 @@ namespace {
 constexpr size_t kServerChunk = 16384;
 constexpr int kReceiveTimeoutSeconds = 30;  // a stuck test fails instead of hanging
 
+uint16_t le16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
+uint32_t le32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
 std::map<int, command_handler>& table() {
   static std::map<int, command_handler> handlers;
   return handlers;
@@ -87,13 +93,12 @@ uint8_t connection::read_u8() {
 uint16_t connection::read_u16() {
   unsigned char b[2];
   read_exact(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return le16(b);
 }
 uint32_t connection::read_u32() {
   unsigned char b[4];
   read_exact(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return le32(b);
 }
 
 void connection::drain() {
@@ -209,13 +214,12 @@ uint8_t stream_reader::u8() {
 uint16_t stream_reader::u16() {
   unsigned char b[2];
   get(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return le16(b);
 }
 uint32_t stream_reader::u32() {
   unsigned char b[4];
   get(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return le32(b);
 }
 std::string stream_reader::text16() {
   std::string s(u16(), '\0');
@@ -298,7 +302,7 @@ void test_server::handle(int fd, int number) {
       if (type == 1) {
         unsigned char packet[88];
         c.read_exact(packet, sizeof packet);
-        bool apply = fault.connections == 0 || number <= fault.connections;
+        bool apply = c.faults_apply();
         if (apply && fault.garble_login) {
           c.send_all("XX 999", 6);
           c.drain();

@@ -97,9 +97,10 @@ class connection {
   uint32_t read_u32();
   // Reads until the peer closes (after a refused login).
   void drain();
+  // Whether the fault injection covers this connection.
+  bool faults_apply() const;
 
  private:
-  bool faults_apply() const;
   test_server* server_;
   int fd_;
   int number_;
