@@ -17,10 +17,10 @@
 // public site yet, so the default is a name that can never reach a stranger's
 // host; a build that has a site sets these.
 #ifndef TELLUMO_FONTS_PAGE_EN
-#define TELLUMO_FONTS_PAGE_EN "http://tellumo.invalid/fonts.html"
+#define TELLUMO_FONTS_PAGE_EN "https://tellumo.example/fonts.html"
 #endif
 #ifndef TELLUMO_FONTS_PAGE_PL
-#define TELLUMO_FONTS_PAGE_PL "http://tellumo.invalid/pl/fonts.html"
+#define TELLUMO_FONTS_PAGE_PL "https://tellumo.example/pl/fonts.html"
 #endif
 
 namespace {
