@@ -37,8 +37,13 @@ constexpr int kCaseBytes = 20;
 constexpr int kCaseInputBytes = 1024;
 constexpr int kCaseOutputBytes = 4096;
 constexpr int kCaseArrayGrowth = 4096;
-// Far above any real database, far below what would exhaust memory.
-constexpr long kMaxDownloadRecords = 16L << 20;
+// Far above any real database, far below what would exhaust memory. The
+// record stream is compressed, so a few megabytes from the server can inflate
+// to millions of records or gigabytes of text: what is held is charged against
+// a budget of bytes (texts, plus an estimate of each record's bookkeeping),
+// not only counted.
+constexpr long kMaxDownloadRecords = 4L << 20;
+constexpr size_t kRecordOverheadBytes = 128;
 constexpr long kMaxDownloadCases = 4L << 20;
 
 // Codes of this file (11127-11199 and 12643/12678 are the protocol's own).
@@ -75,6 +80,16 @@ pending_change* changes_head = nullptr;
 pending_change* changes_tail = nullptr;
 float received_weights[kAnnWeightCount];
 std::vector<training_case*> received_cases;
+size_t received_bytes = 0;  // charged against sync_download_limit_bytes
+
+void charge(size_t bytes) {
+  received_bytes += bytes;
+  if (received_bytes > sync_download_limit_bytes) {
+    net_log("ERROR: the server's download exceeds %lu bytes",
+            static_cast<unsigned long>(sync_download_limit_bytes));
+    net_raise(kErrTooManyRecords);
+  }
+}
 
 pending_change* pending_change_new() {
   pending_change* c = static_cast<pending_change*>(xmalloc(sizeof(pending_change)));
@@ -131,6 +146,7 @@ void free_received() {
 char* checked_text16(ccr* r) {
   char* text = nullptr;
   unsigned n = ccr_get_string(r, &text);
+  received_bytes += n;  // checked once per record
   if (n > static_cast<unsigned>(kMaxTextBytes)) {
     free(text);
     net_log("ERROR: the server sent a text of %u bytes", n);
@@ -217,6 +233,12 @@ void receive_categories(ccr* r) {
       net_log("ERROR: the server sent a category name of %d bytes", static_cast<int>(strlen(k->name)));
       net_raise(kErrRecordLimit);
     }
+    // The store's names hold no line break and no double quote (the XML
+    // file writes them into an attribute, the binary reader would rename them).
+    if (strpbrk(k->name, "\n\"")) {
+      net_log("ERROR: the server sent a category name with a line break or a double quote");
+      net_raise(kErrRecordLimit);
+    }
     unsigned char b[kCategoryFieldBytes];
     ccr_get(r, b, sizeof b);
     unpack_category_fields(k, b);
@@ -285,8 +307,10 @@ void receive_records(int socket) {
   ccr r;
   ccr_init(&r, socket);
   long records = 0;
+  received_bytes = 0;
   for (;;) {
     if (++records > kMaxDownloadRecords) net_raise(kErrTooManyRecords);
+    charge(kRecordOverheadBytes);
     uint8_t type = ccr_u8(&r);
     if (type == kChangeElement) {
       receive_element(&r);
@@ -537,6 +561,8 @@ void apply_download(const sync_server_state& st) {
 }
 
 }  // namespace
+
+size_t sync_download_limit_bytes = size_t(512) << 20;
 
 void sync_download(int socket, const sync_server_state& state) {
   free_received();

@@ -20,7 +20,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -63,14 +63,18 @@ void copy_bounded(char* destination, const char* source, size_t size) {
   destination[n] = 0;
 }
 
-// select() on one socket for reading or writing, slice in ms; >0 ready.
+// Waits up to slice_ms for one socket to become readable or writable; >0
+// ready (an error or hang-up counts as ready: the next transfer reports it).
+// poll() rather than select(): a descriptor above FD_SETSIZE, which a GUI
+// process may well hold, would make select() fail at once and every wait spin.
 int select_one(int socket, bool readable, int slice_ms) {
-  if (socket < 0 || socket >= FD_SETSIZE) return -1;
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(socket, &set);
-  timeval tv = {slice_ms / 1000, (slice_ms % 1000) * 1000};
-  return select(socket + 1, readable ? &set : nullptr, readable ? nullptr : &set, nullptr, &tv);
+  if (socket < 0) return -1;
+  pollfd p = {socket, static_cast<short>(readable ? POLLIN : POLLOUT), 0};
+  int rc;
+  do {
+    rc = poll(&p, 1, slice_ms);
+  } while (rc < 0 && errno == EINTR);
+  return rc;
 }
 
 void run_task_or_callback() {

@@ -481,7 +481,9 @@ int netsync(int direction, int consent, int* media_received, int* media_sent, in
         }
         if (verdict == kVerdictClockWrong) return finish_early(kSyncClockWrong);
         if (verdict == kVerdictUnclear) return finish_early(kSyncDirectionUnclear);
-        e = verdict == 1 || verdict == 3 ? verdict : 2;
+        // 1-4 are directions (4, a forced export, skips the identity
+        // check); any other value still means an upload.
+        e = verdict >= 1 && verdict <= 4 ? verdict : 2;
         chosen = e;
       }
       a.effective = e;

@@ -3,6 +3,7 @@
 // download.cpp and upload.cpp implement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/store.h"
@@ -70,5 +71,8 @@ struct sync_failure {};
 // The halves of the record exchange; both raise net exceptions on failure.
 // The download receives everything first and applies it only after the last byte.
 void sync_download(int socket, const sync_server_state& state);
+// What a download may hold before it is applied (texts and records, 512 MiB);
+// tests lower it.
+extern size_t sync_download_limit_bytes;
 void sync_discard_download();
 void sync_upload(int socket, int consent);

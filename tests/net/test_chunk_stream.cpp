@@ -152,6 +152,7 @@ TEST_F(ChunkStream, ReceiverReadsAcrossChunksAndGrowsItsBuffers) {
   std::string got(30000, '\0');
   ccr_get(&r, &got[0], 30000);
   EXPECT_EQ(got, big);
+  EXPECT_EQ(r.out_capacity, 30000u);  // grown to exactly the request
   EXPECT_GE(r.chunk_capacity, parts[2].size());
   std::string zs(12000, '\0');
   ccr_get(&r, &zs[0], 12000);

@@ -113,7 +113,9 @@ TEST_F(Online, RefusedLoginAndNoServer) {
   EXPECT_EQ(-10, net_remote_db_summary(&summary));
 
   net_set_login("tester", "secret");
-  server.reset();  // nothing listens any more
+  tsrv::refusing_port nobody;  // not the stopped server's port: the kernel may give it to another test
+  server.reset();
+  net_test_limits.port = nobody.port();
   EXPECT_EQ(-1, net_own_evaluation(3));
   EXPECT_EQ(-3, qv_net_list_categories(&list, 0));
 }

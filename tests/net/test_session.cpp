@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,8 +78,12 @@ TEST_F(Session, ADroppedConnectionIsNoticedAndReplaced) {
   EXPECT_FALSE(net_peer_closed(first));
   unsigned char unknown = 250;  // the server ends the connection
   ASSERT_EQ(send_netdata(first, &unknown, 1), 1);
-  auto until = clock_type::now() + std::chrono::seconds(2);
-  while (!net_peer_closed(first) && clock_type::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Wait for the server's close itself, not for a guess at how long it
+  // takes: under load the server thread may need longer than any fixed
+  // deadline, and reconnecting before it has closed would find the old
+  // connection still open.
+  pollfd closed = {first, POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 30000), 1);
   EXPECT_TRUE(net_peer_closed(first));
   EXPECT_EQ(net_reconnect_if_dropped(), 0);
   EXPECT_EQ(net_login(net_session.socket), 0);  // answered, so accepted
@@ -104,9 +110,8 @@ TEST_F(Session, CachedAddressWithAFailingNameServiceIsNoConnection) {
 }
 
 TEST_F(Session, NothingListeningIsAFailedConnect) {
-  int port = server.port();
-  server.stop();
-  net_test_limits.port = port;
+  tsrv::refusing_port nobody;
+  net_test_limits.port = nobody.port();
   testing::internal::CaptureStderr();
   EXPECT_EQ(net_connect(), -3);
   testing::internal::GetCapturedStderr();
@@ -195,6 +200,32 @@ TEST_F(Transfer, CancelFromTheIdleCallbackEndsTheWaitAtTheNextSlice) {
   // A new connection clears the flag.
   EXPECT_EQ(net_connect(), 0);
   EXPECT_EQ(net_session.cancel, 0);
+}
+
+int slices = 0;
+void count_slice() { slices++; }
+
+TEST_F(Transfer, WaitsOnADescriptorAboveFdSetSizeSleepInSlices) {
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < 1200) GTEST_SKIP() << "cannot open descriptors above 1024 here";
+  rlimit raised = limit;
+  raised.rlim_cur = limit.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+  int high = dup2(fds[0], 1100);
+  ASSERT_EQ(high, 1100);
+  net_test_limits.stall_ms = 300;
+  net_set_idle_callback(count_slice);
+  slices = 0;
+  char b[4];
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_netdata(high, b, 4), -1);  // nothing comes: the stall limit ends it
+  testing::internal::GetCapturedStderr();
+  // 5 ms slices: about 60 of them, not a busy loop of many thousands.
+  EXPECT_LT(slices, 200);
+  net_set_idle_callback(nullptr);
+  close(high);
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::vector<int> ran;

@@ -91,6 +91,17 @@ TEST(SyncChecksums, AreCrc32OfTheDescribedBytes) {
   EXPECT_EQ(element_sched_crc(&e), 0x703a4e20u);
 }
 
+TEST_F(Sync, CategoriesChecksumRunsFromTheLastCategoryDown) {
+  int sub = add_category("Sub", 0);
+  category* k = category_at(sub);
+  k->qbgclr = 1, k->abgclr = 2, k->qfntclr = 3, k->afntclr = 4;
+  k->qimg = strdup("q.png");
+  k->afont = strdup("F");
+  ASSERT_EQ(category_count(), 2);
+  // "Sub", 1 2 3 4, parent 0, "q.png", "F", then "root", 0 0 0 0, parent 0.
+  EXPECT_EQ(categories_crc(), 0xb4d8ed21u);
+}
+
 TEST_F(Sync, HeaderCarriesFormatDirectionIdentityLastChangeAndClock) {
   fill_local();
   ldb.last_modified = 0x01020304;
@@ -105,6 +116,37 @@ TEST_F(Sync, HeaderCarriesFormatDirectionIdentityLastChangeAndClock) {
   EXPECT_EQ(r.header, expected);
   EXPECT_EQ(r.command, 14);
   EXPECT_TRUE(r.completed);
+}
+
+TEST_F(Sync, DigestStreamCarriesIdsChecksumsAndRpOnlyInAutomaticMode) {
+  ASSERT_EQ(category_count(), 1);
+  ASSERT_STREQ(category_at(0)->name, "root");
+  element* e = add_element(0x01020304, "Hund", "dog", 0, 7);
+  e->livl = 1, e->rllivl = 2, e->ivl = 3, e->rp = 2, e->gr = 4, e->sstick = e->hstick = 0;
+  add_queue_item("Maus", "mouse", 0);
+  // CRC-32 values computed apart from this code base.
+  const std::vector<unsigned char> id = {0x04, 0x03, 0x02, 0x01}, rp = {0x02, 0x00};
+  const std::vector<unsigned char> rest = {
+      0x1d, 0xe6, 0x7f, 0x9c,  // "Hund"
+      0x7d, 0x39, 0x2c, 0x81,  // "dog"
+      0xab, 0x4b, 0x43, 0x06,  // 7 7 0 1 2 3 2 4 (u16 each), sstick 0, hstick 0
+      0x01, 0x00, 0x00, 0x00,  // one queue item
+      0xde, 0x53, 0x6b, 0x9a,  // "Maus"
+      0xed, 0xb6, 0x35, 0xaf,  // "mouse"
+      0x00, 0x00,              // its category
+      0xca, 0x48, 0x5e, 0x80,  // "root", four colours 0, parent 0
+  };
+  std::vector<unsigned char> automatic = {0x01, 0x00, 0x00, 0x00};
+  automatic.insert(automatic.end(), id.begin(), id.end());
+  std::vector<unsigned char> explicit_mode = automatic;
+  automatic.insert(automatic.end(), rp.begin(), rp.end());
+  automatic.insert(automatic.end(), rest.begin(), rest.end());
+  explicit_mode.insert(explicit_mode.end(), rest.begin(), rest.end());
+
+  ASSERT_EQ(sync(0), kSyncCopiedToServer);
+  EXPECT_EQ(last_record().digests, automatic);
+  ASSERT_EQ(sync(2), kSyncDone);
+  EXPECT_EQ(last_record().digests, explicit_mode);
 }
 
 TEST_F(Sync, ExportThenImportIntoAnEmptyDatabaseReproducesEverything) {
@@ -262,6 +304,18 @@ TEST_F(Sync, AutomaticVerdictThreeDownloadsLikeOne) {
   EXPECT_EQ(element_count(), 2);
 }
 
+TEST_F(Sync, AutomaticVerdictFourIsAForcedExport) {
+  seed_server_db();  // another database than the local one
+  fill_local();
+  server->verdict_override = 4;
+  EXPECT_EQ(sync(0), kSyncCopiedToServer);
+  EXPECT_EQ(server->db.time_of_start, ldb.time_of_start);
+  EXPECT_EQ(server->db.elements.size(), 3u);
+  server->verdict_override = 2;  // a plain export keeps the identity check
+  seed_server_db();
+  EXPECT_EQ(sync(0), -1600000000);
+}
+
 TEST_F(Sync, ExplicitDirectionChecks) {
   // Import from a server without a database.
   EXPECT_EQ(sync(1), kSyncNoServerDatabase);
@@ -289,13 +343,12 @@ TEST_F(Sync, ConnectionAndLoginFailures) {
   EXPECT_EQ(sync(0), kSyncNoName);
   net_set_server_host("127.0.0.1");
 
-  int port = net_test_limits.port;
-  server.reset();  // nobody listens there any more
-  EXPECT_EQ(sync(0), kSyncNoConnection);
-  server = std::make_unique<test_server>();
-  server->now = kClientNow;
+  {
+    refusing_port nobody;
+    net_test_limits.port = nobody.port();
+    EXPECT_EQ(sync(0), kSyncNoConnection);
+  }
   net_test_limits.port = server->port();
-  (void)port;
 
   fill_local();
   server->fault.refuse_login = true;
@@ -365,6 +418,10 @@ TEST_F(Sync, BrokenOrHostileRecordsFailWithNothingApplied) {
        "network exception nr=12653"},
       {"category name above 127 bytes",
        [](test_server& s) { s.db.categories[1].name = std::string(200, 'n'); },
+       "network exception nr=12651"},
+      {"category name with a double quote", [](test_server& s) { s.db.categories[1].name = "a\"b"; },
+       "network exception nr=12651"},
+      {"category name with a line break", [](test_server& s) { s.db.categories[1].name = "a\nb"; },
        "network exception nr=12651"},
   };
   for (const auto& c : cases) {
@@ -485,6 +542,24 @@ TEST_F(HandDownload, RecordsWeightsAndCasesAreApplied) {
   EXPECT_EQ(ann.cases[ann.builtin_count]->in[0], 0.5f);
   EXPECT_EQ(ann.cases[ann.builtin_count]->target, 1.0f);
   EXPECT_NE(error_log().find("netsync_deleteNormalItem(99): item not found."), std::string::npos);
+}
+
+TEST_F(HandDownload, ADownloadBeyondItsByteBudgetFailsWithNothingApplied) {
+  // Long texts compress to almost nothing: the held bytes are what is bounded.
+  std::vector<unsigned char> records;
+  for (int i = 0; i < 20; i++) {
+    records.insert(records.end(), {2, 0, 0, 0xff, 0x1f});  // queue item, question of 8191 bytes
+    records.insert(records.end(), 8191, 'x');
+    records.insert(records.end(), {0, 0});
+  }
+  records.push_back(6);
+  size_t saved = sync_download_limit_bytes;
+  sync_download_limit_bytes = 64 * 1024;
+  EXPECT_EQ(download(stream(records, {})), 12655);
+  sync_download_limit_bytes = saved;
+  EXPECT_EQ(queue_count(), 0);
+  EXPECT_EQ(download(stream(records, {})), 0);
+  EXPECT_EQ(queue_count(), 1);  // the same item twenty times is queued once
 }
 
 TEST_F(HandDownload, APartialCaseFailsWithNothingApplied) {

@@ -104,8 +104,9 @@ bool take_key(std::multiset<queue_key>& set, const queue_key& key) {
   return true;
 }
 
-client_digests read_digests(connection& c, bool with_rp) {
+client_digests read_digests(connection& c, bool with_rp, std::vector<unsigned char>* raw) {
   stream_reader r(c);
+  r.tap = raw;
   client_digests d;
   uint32_t n = r.u32();
   d.elements.reserve(n);
@@ -434,7 +435,7 @@ bool serve_sync_command(connection& c, int command, int* outcome) {
   client_digests d;
   int e = direction;
   if (direction == 0) {
-    d = read_digests(c, true);
+    d = read_digests(c, true, &rec.digests);
     have_digests = true;
     int verdict = s.verdict_override;
     if (verdict < 0) {
@@ -465,7 +466,7 @@ bool serve_sync_command(connection& c, int command, int* outcome) {
       return true;
     }
     if (ends) return true;
-    e = verdict == 1 || verdict == 3 ? verdict : 2;
+    e = verdict >= 1 && verdict <= 4 ? verdict : 2;
   }
   std::vector<unsigned char> state;
   le32(state, db.time_of_start);
@@ -479,7 +480,7 @@ bool serve_sync_command(connection& c, int command, int* outcome) {
   if (refused) record();
   c.send_all(state.data(), state.size());
   if (refused) return true;
-  if (!have_digests) d = read_digests(c, false);
+  if (!have_digests) d = read_digests(c, false, &rec.digests);
   auto done = [&](int count) {
     (import ? rec.downloads : rec.uploads) = count;
     rec.completed = true;

@@ -200,6 +200,8 @@ void stream_reader::fill() {
 void stream_reader::get(void* out, size_t count) {
   while (out_.size() - out_pos_ < count) fill();
   memcpy(out, out_.data() + out_pos_, count);
+  if (tap) tap->insert(tap->end(), out_.begin() + static_cast<long>(out_pos_),
+                       out_.begin() + static_cast<long>(out_pos_ + count));
   out_pos_ += count;
   if (out_pos_ > (1u << 20)) {
     out_.erase(out_.begin(), out_.begin() + static_cast<long>(out_pos_));
@@ -238,23 +240,37 @@ bool stream_reader::at_end() {
 
 // ---- the server ----
 
-test_server::test_server() {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+// A TCP socket bound to a free port of 127.0.0.1; the port goes to *port.
+int bind_loopback(bool reuse, int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
-  setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (reuse) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr = {};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  listen(listen_fd_, 8);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+}  // namespace
+
+test_server::test_server() {
+  listen_fd_ = bind_loopback(true, &port_);
+  listen(listen_fd_, 8);
   thread_ = std::thread([this] { serve(); });
 }
 
 test_server::~test_server() { stop(); }
+
+// No SO_REUSEADDR: the port stays this socket's alone.
+refusing_port::refusing_port() { fd_ = bind_loopback(false, &port_); }
+
+refusing_port::~refusing_port() {
+  if (fd_ >= 0) close(fd_);
+}
 
 void test_server::stop() {
   if (stopping_.exchange(true)) return;

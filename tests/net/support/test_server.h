@@ -61,6 +61,7 @@ struct srv_database {
 struct sync_record {
   int command = 0;
   std::vector<unsigned char> header;  // the 14 raw bytes
+  std::vector<unsigned char> digests; // the digest stream, inflated
   int verdict = -1;                   // automatic mode: the byte sent
   int downloads = 0, uploads = 0;
   bool completed = false;
@@ -149,6 +150,8 @@ class stream_reader {
   std::string text8();
   // Reads the rest of the stream; true when it ended with nothing left over.
   bool at_end();
+  // When set, every byte taken from the stream is appended here.
+  std::vector<unsigned char>* tap = nullptr;
 
  private:
   void fill();
@@ -206,6 +209,22 @@ class test_server {
   std::atomic<int> accepted_{0};
   std::atomic<int> client_fd_{-1};
   std::thread thread_;
+};
+
+// A loopback port on which nothing listens and nothing can start listening
+// while the object lives: a socket is bound to it but never listens, so a
+// connect is refused at once. Tests of a failed connect use it instead of the
+// port of a stopped server, which the kernel may hand to the server of a test
+// running in parallel (whose connection count would then be off).
+class refusing_port {
+ public:
+  refusing_port();
+  ~refusing_port();
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace tsrv
