@@ -1,0 +1,201 @@
+#include "managers/find_engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/lang.h"
+#include "app/myApp.h"
+#include "engine/similarity.h"
+#include "engine/text_utils.h"
+
+find_pattern_source find_patterns_hook = nullptr;
+
+namespace {
+
+enum { kModeNormal = 0, kModeRegex = 1, kModeSimilar = 2, kModeExact = 3 };
+
+// Room for 255 code points, at most 254 used.
+constexpr int kPatternPoints = 255;
+constexpr int kPatternBytes = 254;
+// An item text holds at most 8191 bytes, so never more code points.
+constexpr int kTextPoints = 8192;
+
+// Decodes UTF-8 into at most capacity code points; a malformed byte stands
+// for itself so that broken texts can still be compared.
+int decode_utf8(const char* text, int length, uint32_t* out, int capacity) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  int count = 0;
+  for (int i = 0; i < length && count < capacity;) {
+    int n = utf8_seq_len(bytes + i, length - i);
+    uint32_t cp;
+    if (n <= 1) {
+      cp = bytes[i];
+      n = 1;
+    } else {
+      cp = bytes[i] & (0xFF >> (n + 1));
+      for (int k = 1; k < n; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+    }
+    out[count++] = cp;
+    i += n;
+  }
+  return count;
+}
+
+struct prepared_pattern {
+  FX::FXString text;
+  FX::FXRex rex;
+  uint32_t points[kPatternPoints];
+  int point_count = 0;
+};
+
+// What a beginning call prepares and continuing calls of the same function
+// reuse. The mode and the case rule are kept with the patterns: the patterns
+// were lower-cased and compiled for them, so a continuing call must not mix
+// in a mode that was changed since.
+struct find_state {
+  prepared_pattern question, answer;
+  int mode = kModeNormal;
+  bool case_sensitive = false;
+  bool ready = false;
+  FX::FXString q_text, a_text;
+  char message[256] = "";
+};
+
+// Compiles one pattern for Normal or Regex mode; false (with the message
+// written) when a non-empty pattern does not compile.
+bool compile_pattern(prepared_pattern& p, int mode, find_state& s, const char** message,
+                     const char* english, const char* polish) {
+  FX::FXRexError error = p.rex.parse(p.text, mode == kModeRegex ? FX::REX_NEWLINE : FX::REX_VERBATIM);
+  if (error == FX::REGERR_OK || p.text.empty()) return true;
+  if (message) {
+    snprintf(s.message, sizeof s.message, lang_text(english, polish), rex_error_text(error));
+    *message = s.message;
+  }
+  return false;
+}
+
+void prepare_similar(prepared_pattern& p) {
+  int length = p.text.length();
+  if (length > kPatternBytes) {
+    // Cut before a character that would not fit whole.
+    length = kPatternBytes;
+    while (length > 0 && (static_cast<unsigned char>(p.text[length]) & 0xC0) == 0x80) --length;
+  }
+  p.point_count = decode_utf8(p.text.text(), length, p.points, kPatternPoints - 1);
+}
+
+// Preparation of a beginning call; false when nothing can match.
+bool prepare(find_state& s, const char** message) {
+  s.ready = false;
+  s.question.text = FX::FXString();
+  s.answer.text = FX::FXString();
+  if (find_patterns_hook) find_patterns_hook(s.question.text, s.answer.text);
+  if (s.question.text.empty() && s.answer.text.empty()) return false;
+  s.mode = application ? application->search_mode : kModeNormal;
+  s.case_sensitive = application && application->search_case_sensitive;
+  if (!s.case_sensitive) {
+    s.question.text.lower();
+    s.answer.text.lower();
+  }
+  switch (s.mode) {
+    case kModeNormal:
+    case kModeRegex:
+      if (!compile_pattern(s.question, s.mode, s, message, "Error in question regex: %s",
+                           "Błąd w wyrażeniu regularnym pytania: %s"))
+        return false;
+      if (!compile_pattern(s.answer, s.mode, s, message, "Error in answer regex: %s",
+                           "Błąd w wyrażeniu regularnym odpowiedzi: %s"))
+        return false;
+      break;
+    case kModeSimilar:
+      prepare_similar(s.question);
+      prepare_similar(s.answer);
+      break;
+    default:
+      break;
+  }
+  s.ready = true;
+  return true;
+}
+
+bool pattern_matches(const find_state& s, const prepared_pattern& p, const FX::FXString& text) {
+  switch (s.mode) {
+    case kModeNormal:
+    case kModeRegex:
+      return p.rex.match(text.text(), text.length(), nullptr, nullptr, FX::REX_FORWARD, 1, 0, text.length());
+    case kModeSimilar:
+      return find_similar_in_text(text, p.points, p.point_count);
+    case kModeExact:
+      return text == p.text;
+    default:
+      return false;
+  }
+}
+
+void make_text(const find_state& s, FX::FXString& destination, const char* item_text) {
+  set_search_text(destination, item_text);
+  if (!s.case_sensitive) destination.lower();
+}
+
+template <class Item>
+bool item_matches(find_state& s, const Item* item) {
+  const bool questions_only = application && application->search_questions_only;
+  if (s.answer.text.empty()) {
+    make_text(s, s.q_text, item->q);
+    if (pattern_matches(s, s.question, s.q_text)) return true;
+    if (questions_only) return false;
+    make_text(s, s.a_text, item->a);
+    return pattern_matches(s, s.question, s.a_text);
+  }
+  if (!s.question.text.empty()) {
+    make_text(s, s.q_text, item->q);
+    if (!pattern_matches(s, s.question, s.q_text)) return false;
+  }
+  make_text(s, s.a_text, item->a);
+  return pattern_matches(s, s.answer, s.a_text);
+}
+
+template <class Item>
+Item* find_next(find_state& s, Item* head, Item* start, const category_filter* filter, const char** message) {
+  if (!start) {
+    if (!head) return nullptr;
+    if (!prepare(s, message)) return nullptr;
+  } else if (!s.ready) {
+    // The search this continues never got going.
+    return nullptr;
+  }
+  for (Item* item = start ? start->next : head; item; item = item->next) {
+    if (!category_in_filter(filter, item->ctgr)) continue;
+    if (item_matches(s, item)) return item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void set_search_text(FX::FXString& destination, const char* text) {
+  destination = text ? text : "";
+  if (destination.empty()) return;
+  const bool cut_at_media = !application || application->ignore_filenames;
+  strip_tags_inplace(&destination[0], cut_at_media);
+  destination.trunc(static_cast<FX::FXint>(strlen(destination.text())));
+}
+
+bool find_similar_in_text(const FX::FXString& text, const uint32_t* pattern, int n) {
+  static uint32_t points[kTextPoints];
+  const int m = decode_utf8(text.text(), text.length(), points, kTextPoints);
+  if (n >= m) return is_similar_text(pattern, n, points, m);
+  for (int w = m - n; w >= 0; --w)
+    if (is_similar_text(pattern, n, points + w, n)) return true;
+  return false;
+}
+
+element* find_next_item(element* start, const category_filter* filter, const char** message) {
+  static find_state state;
+  return find_next(state, ldb.elements, start, filter, message);
+}
+
+queue_item* find_next_queue_item(queue_item* start, const category_filter* filter, const char** message) {
+  static find_state state;
+  return find_next(state, ldb.queue, start, filter, message);
+}
