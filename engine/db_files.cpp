@@ -1044,15 +1044,32 @@ char* tag_content_dup(const char* text, const char* start_tag, const char* end_t
   return copy;
 }
 
-void category_stack_reset() { category_stack.assign(1, -1); }
+// The bottom entry -1 and at most 63 open categories, as the queue reader
+// holds: a file nesting deeper would build a tree so deep that the
+// recursive writers overflow the stack. Deeper categories are still added
+// under the deepest one held, which receives their items.
+constexpr size_t kCategoryStackSize = 64;
+static int category_stack_overflow = 0;
+
+void category_stack_reset() {
+  category_stack.assign(1, -1);
+  category_stack_overflow = 0;
+}
 
 int category_stack_push(const char* name) {
   int index = find_or_add_category(name, category_stack.back());
-  category_stack.push_back(index);
+  if (category_stack.size() < kCategoryStackSize)
+    category_stack.push_back(index);
+  else
+    ++category_stack_overflow;
   return index;
 }
 
 int category_stack_pop() {
+  if (category_stack_overflow > 0) {
+    --category_stack_overflow;
+    return category_stack.back();
+  }
   if (category_stack.size() <= 1) {
     log_error("WARNING: excessive </category> tag detected.\n");
     return category_stack.back();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +123,64 @@ size_t whole_characters(int encoding, const unsigned char* b, size_t n) {
   }
 }
 
+// Bytes per code unit of the encoding.
+size_t unit_bytes(int encoding) {
+  switch (encoding) {
+    case kEncodingUtf16BE:
+    case kEncodingUtf16LE: return 2;
+    case kEncodingUtf32BE:
+    case kEncodingUtf32LE: return 4;
+    default: return 1;
+  }
+}
+
+unsigned read_unit(int encoding, const unsigned char* p) {
+  switch (encoding) {
+    case kEncodingUtf16BE: return p[0] << 8 | p[1];
+    case kEncodingUtf16LE: return p[1] << 8 | p[0];
+    case kEncodingUtf32BE: return static_cast<unsigned>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    default: return static_cast<unsigned>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+  }
+}
+
+void write_replacement(int encoding, unsigned char* p) {
+  const unsigned r = 0xFFFD;
+  switch (encoding) {
+    case kEncodingUtf16BE: p[0] = r >> 8; p[1] = r & 0xFF; break;
+    case kEncodingUtf16LE: p[0] = r & 0xFF; p[1] = r >> 8; break;
+    case kEncodingUtf32BE: p[0] = 0; p[1] = 0; p[2] = r >> 8; p[3] = r & 0xFF; break;
+    default: p[0] = r & 0xFF; p[1] = r >> 8; p[2] = 0; p[3] = 0; break;
+  }
+}
+
+// The toolkit's codecs take a damaged file badly: a UTF-16 high surrogate
+// without its partner makes the whole block convert to nothing, and a UTF-32
+// unit beyond Unicode comes out as bytes no UTF-8 reader accepts. Such units
+// become U+FFFD before conversion, so the rest of the text survives. The n
+// bytes are whole units, with surrogate pairs kept together.
+void repair_units(int encoding, unsigned char* b, size_t n) {
+  size_t size = unit_bytes(encoding);
+  if (size == 1) return;
+  bool utf16 = size == 2;
+  for (size_t i = 0; i + size <= n; i += size) {
+    unsigned unit = read_unit(encoding, b + i);
+    bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    if (utf16 && unit >= 0xD800 && unit <= 0xDBFF && i + 2 * size <= n) {
+      unsigned partner = read_unit(encoding, b + i + size);
+      if (partner >= 0xDC00 && partner <= 0xDFFF) {
+        i += size;  // a whole pair
+        continue;
+      }
+    }
+    if (surrogate || unit > 0x10FFFF) write_replacement(encoding, b + i);
+  }
+}
+
+bool same_file(const char* a, const char* b) {
+  struct stat x, y;
+  return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 }  // namespace
 
 int encoding_detect(const char* path) {
@@ -150,6 +209,12 @@ bool convert_with_codec(const char* dst, const char* src, int encoding) {
   if (!codec) return true;
   FILE* in = fopen(src, "rb");
   if (!in) return true;
+  // Truncating the destination would empty the source when both are one
+  // file (an import of a left-over temporary copy, say).
+  if (same_file(src, dst)) {
+    fclose(in);
+    return true;
+  }
   int fd = open(dst, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!out) {
@@ -165,10 +230,16 @@ bool convert_with_codec(const char* dst, const char* src, int encoding) {
     size_t n = fread(block + held, 1, kBlock, in);
     size_t total = held + n;
     bool at_end = n == 0;
-    size_t whole = at_end ? total : whole_characters(encoding, block, total);
-    if (whole > 0) {
-      const FX::FXchar* text = reinterpret_cast<const FX::FXchar*>(block);
-      FX::FXint length = codec->mb2utflen(text, static_cast<FX::FXint>(whole));
+    size_t whole = whole_characters(encoding, block, total);
+    // At the end a held-back high surrogate has no partner left (it is
+    // repaired below); an odd byte or a part of a UTF-32 unit cannot be a
+    // character at all and is dropped.
+    if (at_end) whole = total - total % unit_bytes(encoding);
+    repair_units(encoding, block, whole);
+    FX::FXint length = 0;
+    const FX::FXchar* text = reinterpret_cast<const FX::FXchar*>(block);
+    if (whole > 0) length = codec->mb2utflen(text, static_cast<FX::FXint>(whole));
+    if (length > 0) {
       utf8.resize(static_cast<size_t>(length) + 1);
       FX::FXint made = codec->mb2utf(utf8.data(), length, text, static_cast<FX::FXint>(whole));
       if (made > 0 && fwrite(utf8.data(), 1, made, out) != static_cast<size_t>(made)) failed = true;
@@ -192,6 +263,8 @@ int convert_to_utf8_file(utf8_temp_file& holder, const char* path, const char* t
     return code;
   }
   if (code == kEncodingUnknown) return code;
+  // No temporary to release afterwards: that would remove the file itself.
+  if (same_file(path, temp_path)) return 1;
   holder.path = temp_path;
   holder.temporary = true;
   return convert_with_codec(temp_path, path, code) ? 1 : 0;

@@ -16,12 +16,14 @@
 //   under the same rules as an import (copy_item_media).
 #include "engine/merge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "engine/db_files.h"
 #include "engine/lifecycle.h"
@@ -239,10 +241,16 @@ void merge_user_cases(const char* directory) {
     fclose(in);
     return;
   }
+  // Only the bytes there before we append: when the other file is ours (the
+  // open database merged into itself, or a link to it), reading on would
+  // meet our own appended bytes and never end.
+  struct stat st;
+  size_t left = fstat(fileno(in), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   static unsigned char block[kCopyBlock];
   // Blocks are whole cases, so a case never straddles two of them.
   size_t n;
-  while ((n = fread(block, 1, kCopyBlock - kCopyBlock % kCaseBytes, in)) > 0) {
+  while (left > 0 && (n = fread(block, 1, std::min(left, kCopyBlock - kCopyBlock % kCaseBytes), in)) > 0) {
+    left -= n;
     add_cases_to_memory(block, n);
     if (fwrite(block, 1, n, out) != n) {
       log_error("ERROR: problem writing to %s during merge.\n", ours.c_str());

@@ -89,6 +89,31 @@ TEST_F(Encoding, Utf16FileWithSurrogatesAcrossBlocksImports) {
   utf8_temp_file_release(holder);
 }
 
+TEST_F(Encoding, DamagedUtf16AndUtf32FilesConvertWithReplacementCharacters) {
+  // A lone high surrogate before a letter, a lone low one, and a last odd
+  // byte; then a UTF-32 unit beyond Unicode and a cut last unit.
+  std::string utf16("\xFF\xFE" "a\0" "\x00\xD8" "b\0" "\x00\xDC" "c\0" "d", 13);
+  std::string utf32 = std::string("\xFF\xFE\0\0" "a\0\0\0" "\xFF\xFF\xFF\x7F" "b\0\0\0" "c\0", 18);
+  const char* const fffd = "\xEF\xBF\xBD";
+  for (const std::string& bytes : {utf16, utf32}) {
+    utf8_temp_file holder;
+    EXPECT_EQ(0, convert_to_utf8_file(holder, file(bytes).c_str(), (root + "tmp").c_str()));
+    std::string want = std::string("\xEF\xBB\xBF") + "a" + fffd + "b" + (bytes == utf16 ? fffd + std::string("c") : "");
+    EXPECT_EQ(want, read_file(holder.path));
+    utf8_temp_file_release(holder);
+  }
+}
+
+TEST_F(Encoding, ConvertingAFileOntoItselfFailsAndKeepsIt) {
+  std::string bytes = utf16le(U"q\ta\n");
+  std::string path = file(bytes);
+  utf8_temp_file holder;
+  EXPECT_EQ(1, convert_to_utf8_file(holder, path.c_str(), path.c_str()));
+  EXPECT_TRUE(holder.path.empty());
+  utf8_temp_file_release(holder);
+  EXPECT_EQ(bytes, read_file(path));
+}
+
 TEST_F(Encoding, UnknownEncodingLeavesNoFileToRead) {
   utf8_temp_file holder;
   EXPECT_EQ(kEncodingUnknown, convert_to_utf8_file(holder, file("caf\xE9").c_str(), (root + "t").c_str()));

@@ -106,6 +106,35 @@ TEST_F(Merge, TrainingCasesJoinTheCasesInMemoryAndSurviveClosing) {
   EXPECT_EQ(60u, read_file(db + "user_cases.bin").size());
 }
 
+TEST_F(Merge, OwnDirectoryMergesItsTrainingCasesOnceAndEnds) {
+  // Larger than one copy block, so reading would meet the bytes appended.
+  std::string cases(20 * 2000, '\0');
+  write_file(db + "user_cases.bin", cases);
+  write_file(db + "elements.xml", current_xml(kOurStart, ""));
+  EXPECT_EQ(kMergeDone, merge_db(db.c_str()));
+  EXPECT_EQ(2 * cases.size(), read_file(db + "user_cases.bin").size());
+}
+
+TEST_F(Merge, DeeplyNestedCategoriesStopAtTheStackDepth) {
+  // Nesting without bound builds a tree that the recursive writers cannot
+  // walk; as in the queue reader, 63 open categories is the limit.
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += "<category name=\"c" + std::to_string(i) + "\">\n";
+  body += "<item id=\"9\">\n<q>deep</q>\n<a>a</a>\n</item>\n";
+  for (int i = 0; i < 100; ++i) body += "</category>\n";
+  body += "<item id=\"10\">\n<q>outside</q>\n<a>a</a>\n</item>\n";
+  write_file(other + "elements.xml", current_xml(kOurStart, body));
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  const element* deep = find("deep");
+  ASSERT_NE(nullptr, deep);
+  int depth = 0;
+  for (int c = deep->ctgr; ldb.categories[c]->parent != c; c = ldb.categories[c]->parent) ++depth;
+  EXPECT_EQ(62, depth);
+  EXPECT_STREQ("c62", ldb.categories[deep->ctgr]->name);
+  // The closing tags of the categories not held still balance.
+  EXPECT_EQ(0, find("outside")->ctgr);
+}
+
 TEST_F(Merge, FailureCodes) {
   EXPECT_EQ(kMergeCannotRead, merge_db((root + "missing/").c_str()));
   write_file(other + "elements.xml", "<tellumo core_version=\"13\" time_of_start=\"1\">\n");
