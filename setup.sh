@@ -42,8 +42,8 @@ case "$mode" in
     status=0
     for dir in build build-asan; do
       echo "== tests in $dir"
-      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
+      # GUI tests start an X server of their own per process (tests/support/own_display.sh).
+      ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
     done
     exit $status
     ;;
