@@ -1,5 +1,6 @@
 // The directory selector of the open dialog.
 #include "app/TLDirSelector.h"
+#include "app/art_icon.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -41,12 +42,7 @@ namespace {
 // --- Icons ----------------------------------------------------------------
 // 16 x 16 pictures as character art: '.' is transparent, other characters
 // index the palette.
-struct paletteEntry {
-  char key;
-  FXColor color;
-};
-
-const paletteEntry kPalette[] = {
+const art_colour kPalette[] = {
     {'k', FXRGBA(40, 40, 40, 255)},    {'b', FXRGBA(60, 110, 200, 255)}, {'l', FXRGBA(150, 190, 240, 255)},
     {'g', FXRGBA(40, 160, 60, 255)},   {'G', FXRGBA(150, 220, 150, 255)}, {'r', FXRGBA(210, 40, 40, 255)},
     {'y', FXRGBA(230, 190, 70, 255)},  {'Y', FXRGBA(250, 225, 140, 255)}, {'w', FXRGBA(255, 255, 255, 255)},
@@ -84,16 +80,9 @@ const char* const kNewDirectoryArt[16] = {
     "kYyyyyyyyyyyYk..", "kYyyyyyyyyyyYk..", "kkkkkkkkkkkkkk..", "................",
 };
 
-FXIcon* make_art_icon(FXApp* app, const char* const art[16]) {
-  FXIcon* icon = new FXIcon(app, nullptr, 0, IMAGE_OWNED | IMAGE_KEEP, 16, 16);
-  for (FXint y = 0; y < 16; y++)
-    for (FXint x = 0; x < 16; x++) {
-      FXColor c = FXRGBA(0, 0, 0, 0);
-      for (const paletteEntry& p : kPalette)
-        if (p.key == art[y][x]) c = p.color;
-      icon->setPixel(x, y, c);
-    }
-  return icon;
+FXIcon* make_dir_icon(FXApp* app, const char* const art[16]) {
+  return make_art_icon(app, art, kPalette, sizeof kPalette / sizeof kPalette[0], FXRGBA(0, 0, 0, 0),
+                       IMAGE_OWNED | IMAGE_KEEP);
 }
 
 bool path_exists(const FXString& path) {
@@ -168,11 +157,11 @@ TLDirSelector::TLDirSelector(FXComposite* p, FXuchar open, FXObject* tgt, FXSele
       notifyMessage(doubleClickMessage),
       recentBoxHidden(false) {
   FXApp* a = getApp();
-  dbIcon = make_art_icon(a, kDatabaseArt);
-  openDbIcon = make_art_icon(a, kOpenDatabaseArt);
-  deniedIcon = make_art_icon(a, kNoAccessArt);
-  homeIcon = make_art_icon(a, kHomeArt);
-  newDirIcon = make_art_icon(a, kNewDirectoryArt);
+  dbIcon = make_dir_icon(a, kDatabaseArt);
+  openDbIcon = make_dir_icon(a, kOpenDatabaseArt);
+  deniedIcon = make_dir_icon(a, kNoAccessArt);
+  homeIcon = make_dir_icon(a, kHomeArt);
+  newDirIcon = make_dir_icon(a, kNewDirectoryArt);
 
   recentFrame = new FXVerticalFrame(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X | FRAME_SUNKEN, 0, 0, 0, 0, 2, 2, 2, 2,
                                     0, 0);

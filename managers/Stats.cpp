@@ -1,4 +1,5 @@
 #include "managers/Stats.h"
+#include "app/art_icon.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -45,17 +46,10 @@ int horizontal_step(int n) {
 }  // namespace
 
 FXIcon* make_stats_icon(FXApp* app, const char* const art[16], FXColor transparent) {
-  FXIcon* icon = new FXIcon(app, nullptr, transparent, IMAGE_OWNED | IMAGE_KEEP | IMAGE_ALPHACOLOR, 16, 16);
-  for (FXint y = 0; y < 16; y++)
-    for (FXint x = 0; x < 16; x++) {
-      FXColor c = transparent;
-      if (art[y][x] == 'k') c = FXRGB(0, 0, 0);
-      if (art[y][x] == 'w') c = FXRGB(255, 255, 255);
-      if (art[y][x] == 'b') c = FXRGB(40, 80, 200);
-      icon->setPixel(x, y, c);
-    }
-  icon->setTransparentColor(transparent);
-  return icon;
+  static const art_colour kStatsPalette[] = {
+      {'k', FXRGB(0, 0, 0)}, {'w', FXRGB(255, 255, 255)}, {'b', FXRGB(40, 80, 200)}};
+  return make_art_icon(app, art, kStatsPalette, 3, transparent,
+                       IMAGE_OWNED | IMAGE_KEEP | IMAGE_ALPHACOLOR);
 }
 
 FXString stats_report(const db_stats_record& r, int queueItems) {
