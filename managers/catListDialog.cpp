@@ -546,10 +546,12 @@ long catListDialog::onListEndDrag(FXObject*, FXSelector, void* ptr) {
   FXFoldingItem* dragged = draggedRow;
   draggedRow = nullptr;
   if (!dragged) return 1;
-  if (accepted)
-    dropOn(dragged, rowUnderPointer(event->root_x, event->root_y));
-  else if (overEmptyPart(event->root_x, event->root_y))
+  // Where the pointer is at release decides: the target's last answer may
+  // still be the one for the row it passed over before.
+  if (overEmptyPart(event->root_x, event->root_y))
     dropOutside(dragged);
+  else if (accepted)
+    dropOn(dragged, rowUnderPointer(event->root_x, event->root_y));
   return 1;
 }
 
