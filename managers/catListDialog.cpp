@@ -12,6 +12,7 @@
 #include "app/adjust_row.h"
 #include "app/lang.h"
 #include "app/myApp.h"
+#include "app/stored_size.h"
 #include "engine/lifecycle.h"
 #include "engine/stats.h"
 #include "managers/editCategoryName.h"
@@ -291,6 +292,7 @@ catListDialog::~catListDialog() {
 void catListDialog::create() {
   folderSheetIcon->create();
   FXDialogBox::create();
+  raise_to_default_size(this);
 }
 
 FXFoldingItem* catListDialog::findRow(int id) const {

@@ -67,7 +67,9 @@ void net_pump_callback() {
 void show_new_version_dialog(FXWindow* owner, const char* version) {
   my_dialog dialog(owner, lang_text("New Version", "Nowa wersja"), DECOR_TITLE | DECOR_BORDER, 0, 0, 0,
                    0, 1, 1, 1, 1);
-  FXVerticalFrame* body = new FXVerticalFrame(&dialog, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  // The body takes only its own height: filling it would push the separator
+  // and the OK row below the box, which is only as high as its contents.
+  FXVerticalFrame* body = new FXVerticalFrame(&dialog, LAYOUT_FILL_X);
   FXString text;
   text.format(lang_text("There is a new Tellumo version (%s) available.",
                         "Jest dostępna nowsza wersja (%s) Tellumo."),

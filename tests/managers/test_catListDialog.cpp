@@ -4,6 +4,7 @@
 // boxes that talk to the owner window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -177,11 +178,11 @@ TEST_F(pickerFixture, ReviewPickerWithNothingDueOnlyClosesThroughSelectAllOrCanc
     bool stayed = false;
     responder.act(
         [&](FXTopWindow*) {
-          d.handle(d.selectButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+          harness::click(d.selectButton());
           stayed = d.shown();
           FXButton* b = harness::find_button(&d, closer);
           ASSERT_NE(b, nullptr);
-          d.handle(b, FXSEL(SEL_COMMAND, b->getSelector()), nullptr);
+          harness::click(b);
         },
         closer);
     EXPECT_EQ(d.execute(PLACEMENT_CURSOR), std::string(closer) == "Cancel" ? 0u : 1u);
@@ -279,7 +280,7 @@ TEST_F(pickerFixture, ColumnHeadsSortEveryLevelAndToggle) {
   EXPECT_EQ(d.list()->getHeader()->getArrowDir(1), MAYBE);
   click(0);
   EXPECT_EQ(top_names(d), (names{"zeta", "root", "mid", "Alpha"}));
-  harness::maybe_screenshot(&d, "catListDialog_sorted");
+  EXPECT_TRUE(harness::check_window(&d, "catListDialog_sorted"));
 
   // A real click on the head of column 1 reaches the same handler.
   FXHeader* header = d.list()->getHeader();
@@ -465,6 +466,39 @@ TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {
   EXPECT_EQ(d.findRow(idA1)->getParent(), nullptr);
 }
 
+TEST_F(pickerFixture, EveryFormFitsItsRowsIntoTheWindow) {
+  REQUIRE_DISPLAY();
+  make_tree();
+  add_element(a, kDue);
+  add_queued(a1);
+  struct {
+    FXuint flags;
+    int language;
+    const char* name;
+  } cases[] = {
+      {CATLIST_MULTIPLE | CATLIST_NO_FORCE_MENU, kLanguageEnglish, "catListDialog_multiple"},
+      {CATLIST_MULTIPLE, kLanguageEnglish, "catListDialog_force"},
+      {CATLIST_MULTIPLE | CATLIST_REVIEW_VIEW, kLanguageEnglish, "catListDialog_review"},
+      {CATLIST_MULTIPLE | CATLIST_QUEUE_VIEW, kLanguageEnglish, "catListDialog_queue"},
+      {CATLIST_CREATE, kLanguageEnglish, "catListDialog_create"},
+      {CATLIST_CREATE | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE | CATLIST_DRAGGABLE, kLanguageEnglish,
+       "catListDialog_typing"},
+      {CATLIST_MULTIPLE, kLanguagePolish, "catListDialog_force-pl"},
+      {CATLIST_CREATE | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE | CATLIST_DRAGGABLE, kLanguagePolish,
+       "catListDialog_typing-pl"},
+  };
+  for (auto& c : cases) {
+    ui_language = c.language;
+    catListDialog d(session->window(), c.flags, "Select categories");
+    d.create();
+    d.show(PLACEMENT_OWNER);
+    harness::pump_idle();
+    EXPECT_TRUE(harness::check_window(&d, c.name));
+    d.hide();
+  }
+  ui_language = kLanguageEnglish;
+}
+
 TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
   REQUIRE_DISPLAY();
   make_tree();
@@ -479,10 +513,14 @@ TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
   {
     catListDialog d(&owner, CATLIST_QUEUE_VIEW | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE, "t");
     d.create();
+    // The stored 333x222 is too narrow for the auto-replace label and the
+    // bottom row: the picker opens as wide as they need.
+    EXPECT_EQ(d.getWidth(), d.getDefaultWidth());
+    EXPECT_GT(d.getWidth(), 333);
+    EXPECT_EQ(d.getHeight(), std::max(222, d.getDefaultHeight()));
     d.show();
     harness::pump_idle();
-    harness::maybe_screenshot(&d, "catListDialog_queue_view");
-    EXPECT_EQ(d.getWidth(), 333);
+    EXPECT_TRUE(harness::check_window(&d, "catListDialog_queue_view"));
     std::vector<FXWindow*> checks = harness::find_all(&d, FXMETACLASS(FXCheckButton));
     ASSERT_EQ(checks.size(), 3u);
     for (FXWindow* w : checks) {
@@ -492,14 +530,13 @@ TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
         EXPECT_EQ(label, "Auto-replace part of question that make up answer with \"[...]\"");
         EXPECT_NE(std::string(check->getTipText().text()).find("with [...]"), std::string::npos);
         bool before = application->autograb_replace_questionpart;
-        check->getTarget()->handle(check, FXSEL(SEL_COMMAND, check->getSelector()), nullptr);
+        EXPECT_TRUE(harness::click(check));
         EXPECT_NE(application->autograb_replace_questionpart, before);
         d.handle(check, FXSEL(SEL_UPDATE, catListDialog::ID_AUTO_REPLACE), nullptr);
         EXPECT_EQ(check->getCheck() == TRUE, application->autograb_replace_questionpart);
         continue;
       }
-      harness::send_mouse(check, SEL_LEFTBUTTONPRESS, 4, 4);
-      harness::send_mouse(check, SEL_LEFTBUTTONRELEASE, 4, 4);
+      EXPECT_TRUE(harness::click(check));
     }
     EXPECT_EQ(owner.commands,
               (std::vector<FXSelector>{ID_OWNER_TOGGLE_RANDOM_QUEUE, ID_OWNER_TOGGLE_INPUT_TO_QUEUE}));

@@ -43,6 +43,7 @@ TEST_F(itemStatsFixture, FollowsTheQueueItemFirstThenTheElement) {
   item_stats_text(expected, currentElement);
   EXPECT_EQ(std::string(w.textLabel()->getText().text()), expected);
   EXPECT_TRUE(w.shown());
+  EXPECT_TRUE(harness::check_window(&w, "item_stats"));
 }
 
 TEST_F(itemStatsFixture, LongCategoryPathWidensAndShortOneNeverNarrows) {

@@ -78,7 +78,7 @@ TEST_F(SearchPanel, BuildsTheOptionWidgetsAimedAtTheMainWindow) {
   EXPECT_EQ(log.got[0].id, (FXSelector)searchPanel::ID_FIND_MODE);
   EXPECT_EQ(log.got[0].data, 2);
   EXPECT_EQ(log.got[1].id, (FXSelector)searchPanel::ID_FIND_QUESTIONS_ONLY);
-  harness::maybe_screenshot(session->window(), "searchPanel");
+  EXPECT_TRUE(harness::check_window(session->window(), "searchPanel"));
 }
 
 TEST_F(SearchPanel, PolishTextsAndWhiteByDefault) {
@@ -89,6 +89,7 @@ TEST_F(SearchPanel, PolishTextsAndWhiteByDefault) {
   EXPECT_EQ(rows(panel->modeList()), "Normalne|Regex|Podobne|Dokładne|");
   EXPECT_EQ(rows(panel->scopeList()), "Wszystkie|Normalne|Skolejkowane|");
   EXPECT_STREQ(panel->questionsOnlyCheck()->getText().text(), "Tylko pytania");
+  EXPECT_TRUE(harness::check_window(session->window(), "searchPanel-pl"));
   ui_language = kLanguageEnglish;
   // Deleting the bar takes its popup with it (checked under ASan).
   delete panel;

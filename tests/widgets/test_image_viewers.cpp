@@ -269,6 +269,35 @@ TEST_F(imageFixture, WindowFitsThePictureToTheScreen) {
   }
 }
 
+TEST_F(imageFixture, WindowAndViewsShowThePicture) {
+  REQUIRE_DISPLAY();
+  write_png(app, file("p.png"), 300, 200, FXRGB(40, 120, 200));
+  imageViewWindow window(session->window(), file("p.png").c_str());
+  laterAction look(app, 100, [&] {
+    EXPECT_TRUE(harness::check_window(&window, "imageViewWindow"));
+    harness::send_key(&window, SEL_KEYPRESS, KEY_Escape);
+  });
+  EXPECT_EQ(window.execute(PLACEMENT_SCREEN), imageViewWindow::RESULT_CLOSED);
+
+  // The item views and the category view in a window of their own.
+  recordingShell* shell = new recordingShell(app);
+  catImgViewer* category =
+      new catImgViewer(shell, nullptr, 0, LAYOUT_SIDE_RIGHT | LAYOUT_FIX_WIDTH | LAYOUT_FILL_Y, 0, 0, 320, 0);
+  imageViewer* question = new imageViewer(shell, imageViewer::POSITION_TOP, true, nullptr, 0,
+                                          LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  shell->create();
+  std::unique_ptr<FXImage> picture(load_picture(app, file("p.png").c_str(), app->getBackColor()));
+  ASSERT_NE(picture, nullptr);
+  picture->create();
+  question->setImage(picture.get());
+  category->setImage(picture.get());
+  shell->resize(720, 260);
+  shell->show(PLACEMENT_SCREEN);
+  harness::pump();
+  EXPECT_TRUE(harness::check_window(shell, "imageViewer"));
+  delete shell;
+}
+
 TEST_F(imageFixture, UnreadablePictureGivesAnEmptyWindow) {
   REQUIRE_DISPLAY();
   imageViewWindow window(session->window(), file("none.png").c_str());

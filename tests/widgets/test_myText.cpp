@@ -118,7 +118,7 @@ TEST_F(myTextFixture, ConstructionGivesAStyledFieldWithTheMarginSetting) {
   EXPECT_EQ(h.normalForeColor, FXRGB(255, 0, 0));
   EXPECT_EQ(h.style, (FXuint)(FXText::STYLE_BOLD | FXText::STYLE_UNDERLINE | FXText::STYLE_STRIKEOUT));
   EXPECT_EQ(h.selectBackColor, question->getSelBackColor());
-  harness::maybe_screenshot(session->window(), "myText_styles");
+  EXPECT_TRUE(harness::check_window(session->window(), "myText_styles"));
 }
 
 TEST_F(myTextFixture, MarkupGoesInAndComesBack) {

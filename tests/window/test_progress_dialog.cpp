@@ -65,7 +65,7 @@ TEST_F(ProgressTest, BuildsWithMessageFiveDotsAndDefaultCancel) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(cancel->getButtonStyle() & BUTTON_DEFAULT);
   EXPECT_TRUE(cancel->getButtonStyle() & BUTTON_INITIAL);
-  harness::maybe_screenshot(box, "progress_dialog");
+  EXPECT_TRUE(harness::check_window(box, "progress_dialog"));
 
   close_progress(ui);
   EXPECT_EQ(ui.progressBox, nullptr);
@@ -75,6 +75,7 @@ TEST_F(ProgressTest, PolishCancelLabel) {
   ui_language = kLanguagePolish;
   open_progress(ui, session->window(), "Synchronizacja", "Łączenie");
   EXPECT_NE(harness::find_button(ui.progressBox, "Anuluj"), nullptr);
+  EXPECT_TRUE(harness::check_window(ui.progressBox, "progress_dialog-pl"));
   ui_language = kLanguageEnglish;
 }
 
@@ -93,8 +94,7 @@ TEST_F(ProgressTest, CancelRaisesTheFlagAndLeavesTheBoxOpen) {
   open_progress(ui, session->window(), "Export", "Sending");
   FXButton* cancel = harness::find_button(ui.progressBox, "Cancel");
   ASSERT_NE(cancel, nullptr);
-  harness::send_mouse(cancel, SEL_LEFTBUTTONPRESS, 3, 3);
-  harness::send_mouse(cancel, SEL_LEFTBUTTONRELEASE, 3, 3);
+  EXPECT_TRUE(harness::click(cancel));
   EXPECT_EQ(net_session.cancel, 1);
   ASSERT_NE(ui.progressBox, nullptr);
   EXPECT_TRUE(ui.progressBox->shown());
@@ -228,7 +228,7 @@ TEST_F(ProgressTest, VersionCheckInsideAWaitIsPostedAgain) {
 
 TEST_F(ProgressTest, NewVersionBoxShowsTheVersionAndTheDownloadPage) {
   harness::modalResponder responder;
-  responder.act([](FXTopWindow* top) { harness::maybe_screenshot(top, "new_version"); }, "look");
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "new_version")); }, "look");
   responder.press("OK");
   std::vector<std::string> statuses;
   version_check_hooks hooks;
@@ -252,9 +252,10 @@ TEST_F(ProgressTest, NewVersionBoxShowsTheVersionAndTheDownloadPage) {
 TEST_F(ProgressTest, NewVersionBoxInPolish) {
   ui_language = kLanguagePolish;
   harness::modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "new_version-pl")); }, "look");
   responder.press("OK");
   show_new_version_dialog(session->window(), "2.0");
-  ASSERT_EQ(responder.seen().size(), 1u);
+  ASSERT_EQ(responder.seen().size(), 2u);  // looked at, then answered
   EXPECT_EQ(responder.seen()[0].title, "Nowa wersja");
   EXPECT_NE(responder.text(0).find("Jest dostępna nowsza wersja (2.0) Tellumo."), std::string::npos);
   ui_language = kLanguageEnglish;
