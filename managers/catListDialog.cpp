@@ -21,6 +21,8 @@ namespace {
 
 // ---- icons ------------------------------------------------------------------
 constexpr int kIconSize = 16;
+// A row's icon and the gap after it, before its name.
+constexpr int kRowIconRoom = kIconSize + 4;
 const FXColor kClear = FXRGB(255, 0, 255);
 const FXColor kOutline = FXRGB(96, 64, 0);
 const FXColor kFolder = FXRGB(240, 200, 80);
@@ -110,6 +112,13 @@ FXIMPLEMENT(myFoldingList, FXFoldingList, myFoldingListMap, ARRAYNUMBER(myFoldin
 
 myFoldingList::myFoldingList(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts)
     : FXFoldingList(p, tgt, sel, opts) {}
+
+FXint myFoldingList::getDefaultWidth() {
+  const int columns = getNumHeaders();
+  if (columns < 2) return FXFoldingList::getDefaultWidth();
+  const FXint names = getFont()->getTextWidth(getHeaderText(0)) + 2 * getIndent() + kRowIconRoom;
+  return columnWidth * (columns - 1) + names + verticalScrollBar()->getDefaultWidth();
+}
 
 void myFoldingList::layout() {
   FXFoldingList::layout();

@@ -36,6 +36,9 @@ class myFoldingList : public FXFoldingList {
 
  public:
   myFoldingList(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts);
+  // Room for the fixed columns, the scroll bar and the first column's head
+  // with two levels of rows, so the names never vanish behind the numbers.
+  FXint getDefaultWidth() override;
   void layout() override;
   long onHeaderClicked(FXObject*, FXSelector, void*);
 

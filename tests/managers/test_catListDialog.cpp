@@ -494,6 +494,11 @@ TEST_F(pickerFixture, EveryFormFitsItsRowsIntoTheWindow) {
     d.show(PLACEMENT_OWNER);
     harness::pump_idle();
     EXPECT_TRUE(harness::check_window(&d, c.name));
+    // At the smallest size the names keep a column as wide as its head.
+    d.resize(d.getDefaultWidth(), d.getDefaultHeight());
+    harness::pump();
+    EXPECT_GE(d.list()->getHeader()->getItemSize(0), d.list()->getFont()->getTextWidth(d.list()->getHeaderText(0)))
+        << c.name;
     d.hide();
   }
   ui_language = kLanguageEnglish;
