@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
@@ -175,6 +176,7 @@ int delete_elements_where(Pred doomed) {
   if (deleted) {
     ldb.element_count -= deleted;
     ldb.insert_cursor = nullptr;
+    due_index_invalidate();
     touch_db();
   }
   return deleted;
@@ -309,36 +311,54 @@ void element_insert_sorted(element* e) {
     ldb.insert_cursor = nullptr;
     return;
   }
+  const bool indexed = due_index_live();
+  // A change behind the index's back: it is rebuilt when next needed.
+  if (!indexed) due_index_invalidate();
   if (!ldb.elements || ldb.elements->tmtrpt > e->tmtrpt) {
     // Into an empty list the cursor can name nothing.
     if (!ldb.elements) ldb.insert_cursor = nullptr;
     e->next = ldb.elements;
     ldb.elements = e;
+    if (indexed) due_index_linked(e, nullptr);
     return;
   }
-  element* p = ldb.elements;
-  element* c = ldb.insert_cursor;
-  if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
-  while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  element* p;
+  if (indexed) {
+    // The last element due no later than e: where the walk below would stop.
+    p = due_index_last_upto(e->tmtrpt);
+  } else {
+    p = ldb.elements;
+    element* c = ldb.insert_cursor;
+    if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
+    while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  }
   e->next = p->next;
   p->next = e;
   ldb.insert_cursor = p;
+  if (indexed) due_index_linked(e, p);
 }
 
 element* element_unlink(element* e) {
   touch_db();
   element* prev = nullptr;
-  for (element* p = ldb.elements; p; prev = p, p = p->next) {
-    if (p != e) continue;
-    if (prev)
-      prev->next = e->next;
-    else
-      ldb.elements = e->next;
-    if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
-    e->next = nullptr;
-    return e;
+  const bool indexed = due_index_live();
+  if (indexed) {
+    if (!due_index_prev(e, &prev)) return nullptr;
+  } else {
+    due_index_invalidate();
+    element* p = ldb.elements;
+    for (; p && p != e; prev = p, p = p->next) {
+    }
+    if (!p) return nullptr;
   }
-  return nullptr;
+  if (prev)
+    prev->next = e->next;
+  else
+    ldb.elements = e->next;
+  if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
+  if (indexed) due_index_unlinked(e, prev);
+  e->next = nullptr;
+  return e;
 }
 
 element* element_delete(element* e) {
@@ -364,6 +384,7 @@ void erase_memory_after_ll() {
   ldb.elements = nullptr;
   ldb.element_count = 0;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.

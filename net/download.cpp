@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/scheduler.h"
 #include "engine/store.h"
@@ -474,6 +475,7 @@ void merge_batch(resort_batch& batch) {
   *tail = nullptr;
   ldb.elements = merged;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   touch_db();
 }
 

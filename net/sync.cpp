@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
@@ -330,6 +331,7 @@ void delete_elements(const std::vector<element*>& doomed) {
     ldb.element_count--;
   }
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   touch_db();
 }
 
