@@ -46,6 +46,7 @@ struct index_state {
 };
 
 index_state ix;
+long g_builds = 0;
 
 size_t slot_of(const element* e) {
   uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull;
@@ -198,6 +199,7 @@ bool build() {
   ix.count = n;
   ix.head = ldb.elements;
   ix.live = true;
+  ++g_builds;
   return true;
 }
 
@@ -209,12 +211,16 @@ const element* g_unsorted_head = nullptr;
 
 }  // namespace
 
+// The element count may be one off while the list changes: an unlinked
+// element waits for its re-insertion with the count unchanged, and a new
+// element is counted after its insertion.
 bool due_index_live() {
-  return ix.live && ix.head == ldb.elements && ix.count == ldb.element_count;
+  return ix.live && ix.head == ldb.elements && ix.count - ldb.element_count <= 1 &&
+         ldb.element_count - ix.count <= 1;
 }
 
 bool due_index_ready() {
-  if (due_index_live()) return true;
+  if (ix.live && ix.head == ldb.elements && ix.count == ldb.element_count) return true;
   if (g_unsorted && g_unsorted_head == ldb.elements) return false;
   if (build()) {
     g_unsorted = false;
@@ -291,6 +297,8 @@ element* due_index_find_ivl0(int day, bool (*visit)(element* e, void* context), 
     if (visit(it->second, context)) return it->second;
   return nullptr;
 }
+
+long due_index_builds() { return g_builds; }
 
 bool due_index_consistent() {
   if (!due_index_live()) return true;

@@ -25,8 +25,9 @@
 // an unsorted list.
 bool due_index_ready();
 // Whether the index is built and current, without building it. It is taken
-// as current while the list head and the element count are what it last saw;
-// a change it did not see through the calls below must invalidate it.
+// as current while the list head is what it last saw and the element count
+// agrees with the elements it holds (within one while an element moves); a
+// change it did not see through the calls below must invalidate it.
 bool due_index_live();
 void due_index_invalidate();
 
@@ -49,5 +50,7 @@ int due_index_count_on(int day);
 // list order, until visit returns true; returns that element or none.
 element* due_index_find_ivl0(int day, bool (*visit)(element* e, void* context), void* context);
 
-// Test support: whether the index, when live, agrees with the list.
+// Test support: whether the index, when live, agrees with the list; how many
+// times it has been built.
 bool due_index_consistent();
+long due_index_builds();

@@ -151,6 +151,25 @@ TEST_F(DueIndexTest, RandomReviewsChooseInsertAndCountAsThePlainWalks) {
   }
 }
 
+TEST_F(DueIndexTest, ReviewsKeepTheIndexWithoutRebuildingIt) {
+  for (int i = 0; i < 300; ++i) add_element(kToday - i % 30, 1 + i % 7);
+  ASSERT_EQ(count_due(0, nullptr), 300);
+  long builds = due_index_builds();
+  for (int i = 0; i < 100; ++i) {
+    element* e = select_next(nullptr, false, true);
+    ASSERT_NE(e, nullptr);
+    element saved = *e;
+    grade_element(e, 2 + i % 4);
+    if (i % 10 == 0) element_restore(e, &saved);
+    count_due(0, nullptr);
+  }
+  element_delete(ldb.elements);
+  element_new(3, "new", "one", 0);
+  EXPECT_EQ(count_due(0, nullptr), 300 - 100 + 10 - 1);
+  EXPECT_EQ(due_index_builds(), builds);
+  EXPECT_TRUE(due_index_consistent());
+}
+
 TEST_F(DueIndexTest, ChangesMadeBehindTheIndexAreNoticedOrDeclared) {
   for (int i = 0; i < 50; ++i) add_element(kToday - i % 10);
   ASSERT_EQ(count_due(0, nullptr), 50);
