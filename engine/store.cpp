@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -48,10 +47,21 @@ bool same_text(const char* x, const char* y) {
 // queue_item_add stays constant-time during large imports. Other code links
 // and edits queue items directly, so the index remembers the state of the
 // queue it was built for and rebuilds itself when that state has moved.
+//
+// The table is open addressing with linear probing, at most half full: one
+// probe finds an item where a node-based map chases pointers. An item is
+// found again for erasing by the hash of its present texts; when they were
+// edited in place behind the index's back it is not found, and the index is
+// given up rather than left holding the item.
+
+struct queue_slot {
+  uint64_t key;
+  queue_item* item;  // null: free
+};
 
 struct queue_index {
-  std::unordered_multimap<uint64_t, queue_item*> by_hash;
-  std::unordered_map<const queue_item*, uint64_t> hash_of;
+  std::vector<queue_slot> slots;  // size a power of two
+  size_t used = 0;
   bool valid = false;
   unsigned long serial = 0;
   const queue_item* head = nullptr;
@@ -61,21 +71,47 @@ struct queue_index {
 
 queue_index qindex;
 
-uint64_t fnv1a(uint64_t h, const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
-    h ^= *p;
-    h *= 1099511628211ull;
+// Eight bytes a step; a text's end is marked so that ("ab","c") and ("a","bc")
+// hash apart.
+uint64_t mix_text(uint64_t h, const char* text) {
+  if (!text) text = "";
+  size_t n = strlen(text);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
-  return h;
+  uint64_t tail = 0;
+  memcpy(&tail, p, n);
+  h = (h ^ tail ^ (static_cast<uint64_t>(n) << 59)) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
 }
 
 uint64_t queue_key(int ctgr, const char* q, const char* a) {
-  uint64_t h = 14695981039346656037ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
-  h *= 1099511628211ull;
-  h = fnv1a(h, q);
-  h ^= 0xFF;  // separates q from a, so ("ab","c") and ("a","bc") differ
-  h *= 1099511628211ull;
-  return fnv1a(h, a);
+  uint64_t h = 0xCBF29CE484222325ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
+  return mix_text(mix_text(h, q) ^ 0xFF51AFD7ED558CCDull, a);
+}
+
+size_t qslot_of(uint64_t key) { return static_cast<size_t>(key >> 17) & (qindex.slots.size() - 1); }
+
+void qindex_place(const queue_slot& slot) {
+  size_t mask = qindex.slots.size() - 1;
+  size_t i = qslot_of(slot.key);
+  while (qindex.slots[i].item) i = (i + 1) & mask;
+  qindex.slots[i] = slot;
+}
+
+void qindex_reserve(size_t n) {
+  size_t want = 64;
+  while (want < 2 * n + 2) want <<= 1;
+  if (want <= qindex.slots.size()) return;
+  std::vector<queue_slot> old;
+  old.swap(qindex.slots);
+  qindex.slots.assign(want, queue_slot{0, nullptr});
+  for (const queue_slot& slot : old)
+    if (slot.item) qindex_place(slot);
 }
 
 void qindex_note_state() {
@@ -85,23 +121,35 @@ void qindex_note_state() {
   qindex.count = ldb.queue_count;
 }
 
-void qindex_insert(queue_item* item) {
-  uint64_t h = queue_key(item->ctgr, item->q, item->a);
-  qindex.by_hash.emplace(h, item);
-  qindex.hash_of[item] = h;
+void qindex_insert(queue_item* item, uint64_t key) {
+  qindex_reserve(qindex.used + 1);
+  qindex_place(queue_slot{key, item});
+  ++qindex.used;
 }
 
+void qindex_insert(queue_item* item) { qindex_insert(item, queue_key(item->ctgr, item->q, item->a)); }
+
 void qindex_erase(const queue_item* item) {
-  if (!qindex.valid) return;
-  auto found = qindex.hash_of.find(item);
-  if (found == qindex.hash_of.end()) return;
-  auto range = qindex.by_hash.equal_range(found->second);
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == item) {
-      qindex.by_hash.erase(it);
-      break;
+  if (!qindex.valid || qindex.slots.empty()) return;
+  size_t mask = qindex.slots.size() - 1;
+  size_t i = qslot_of(queue_key(item->ctgr, item->q, item->a));
+  for (; qindex.slots[i].item != item; i = (i + 1) & mask)
+    if (!qindex.slots[i].item) {
+      qindex.valid = false;  // its texts changed in place: rebuild from the list
+      return;
     }
-  qindex.hash_of.erase(found);
+  // Backward-shift deletion keeps every probe run unbroken.
+  size_t hole = i;
+  qindex.slots[hole].item = nullptr;
+  for (size_t j = (hole + 1) & mask; qindex.slots[j].item; j = (j + 1) & mask) {
+    size_t home = qslot_of(qindex.slots[j].key);
+    bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    qindex.slots[hole] = qindex.slots[j];
+    qindex.slots[j].item = nullptr;
+    hole = j;
+  }
+  --qindex.used;
 }
 
 bool qindex_current() {
@@ -117,20 +165,21 @@ void qindex_begin_change() {
 
 void qindex_ensure() {
   if (qindex_current()) return;
-  qindex.by_hash.clear();
-  qindex.hash_of.clear();
-  qindex.by_hash.reserve(static_cast<size_t>(ldb.queue_count) + 16);
-  qindex.hash_of.reserve(static_cast<size_t>(ldb.queue_count) + 16);
+  qindex.slots.clear();
+  qindex.used = 0;
+  qindex_reserve(static_cast<size_t>(ldb.queue_count) + 16);
   for (queue_item* i = ldb.queue; i; i = i->next) qindex_insert(i);
   qindex.valid = true;
   qindex_note_state();
 }
 
-queue_item* qindex_find(int ctgr, const char* q, const char* a) {
-  auto range = qindex.by_hash.equal_range(queue_key(ctgr, q, a));
-  for (auto it = range.first; it != range.second; ++it) {
-    queue_item* i = it->second;
-    if (i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q)) return i;
+queue_item* qindex_find(uint64_t key, int ctgr, const char* q, const char* a) {
+  size_t mask = qindex.slots.size() - 1;
+  for (size_t i = qslot_of(key); qindex.slots[i].item; i = (i + 1) & mask) {
+    const queue_slot& slot = qindex.slots[i];
+    queue_item* item = slot.item;
+    if (slot.key == key && item->ctgr == ctgr && same_text(item->a, a) && same_text(item->q, q))
+      return item;
   }
   return nullptr;
 }
@@ -436,25 +485,37 @@ queue_item* queue_item_new(const char* q, const char* a, int ctgr) {
   return nullptr;
 }
 
-queue_item* queue_item_append(queue_item* item) {
-  if (!item) return nullptr;
+namespace {
+
+queue_item* append_with_key(queue_item* item, const uint64_t* key) {
   qindex_begin_change();
   if (!ldb.next_queue_id) ldb.next_queue_id = 1;
   item->id = ldb.next_queue_id++;
   queue_link_tail(item);
   ++ldb.queue_count;
   if (qindex.valid) {
-    qindex_insert(item);
+    if (key)
+      qindex_insert(item, *key);
+    else
+      qindex_insert(item);
     qindex_resync();
   }
   return item;
 }
 
+}  // namespace
+
+queue_item* queue_item_append(queue_item* item) {
+  if (!item) return nullptr;
+  return append_with_key(item, nullptr);
+}
+
 queue_item* queue_item_add(queue_item* item) {
   if (!item) return nullptr;
   qindex_ensure();
-  if (qindex_find(item->ctgr, item->q, item->a)) return nullptr;
-  queue_item_append(item);
+  uint64_t key = queue_key(item->ctgr, item->q, item->a);
+  if (qindex_find(key, item->ctgr, item->q, item->a)) return nullptr;
+  append_with_key(item, &key);
   touch_db();
   qindex_resync();
   return item;
