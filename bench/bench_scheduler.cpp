@@ -122,8 +122,13 @@ void bench_reviews(int count, int reviews) {
     grade.add(micros(t1, t2));
     left.add(micros(t2, t3));
   }
-  printf("%9d elements, %d due, %d reviews (%d trained a case), %d due after\n", count, left_before,
-         reviews, trained, count_due(0, nullptr));
+  // The order and schedule the reviews left, folded into one number, so that
+  // two builds can be compared for the same choices.
+  uint32_t digest = 0;
+  for (const element* x = ldb.elements; x; x = x->next)
+    digest = (digest ^ x->id ^ (static_cast<uint32_t>(x->tmtrpt) << 16) ^ x->ivl) * 16777619u;
+  printf("%9d elements, %d due, %d reviews (%d trained a case), %d due after, list digest %08x\n", count,
+         left_before, reviews, trained, count_due(0, nullptr), digest);
   auto row = [](const char* what, figures& f) {
     printf("  %-26s p50 %9.1f us   p99 %9.1f us   mean %9.1f us\n", what, f.at(0.50), f.at(0.99), f.mean());
   };

@@ -2,7 +2,8 @@
 // server in a child process of its own so that the figures are the client's:
 // its wall time (which includes waiting for the server), its processor time
 // and its peak memory against the memory of the open database before the
-// call. Steps: a full export of a database of N elements (N/10 queue items)
+// call (the server's own peak is printed at the end: in one process the two
+// added up). Steps: a full export of a database of N elements (N/10 queue items)
 // to an empty server, a full import into an empty database, then, with that
 // database saved and opened again, an automatic sync with nothing changed
 // and one after 200 reviews.
@@ -154,9 +155,12 @@ struct server_process {
     if (f) fclose(f);
     return ok;
   }
-  void stop_and_wait() {
+  // Returns the server process's peak memory in MiB.
+  double stop_and_wait() {
     if (stop_fd >= 0) close(stop_fd);
-    if (pid > 0) waitpid(pid, nullptr, 0);
+    struct rusage usage {};
+    if (pid > 0) wait4(pid, nullptr, 0, &usage);
+    return usage.ru_maxrss / 1024.0;
   }
 };
 
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
   ldb.last_modified += 60;
   failures += run("automatic sync after 200 reviews", 0, kSyncCopiedToServer);
   qv_deinit(0);
-  server.stop_and_wait();
+  printf("(the test server's own process peaked at %.1f MiB)\n", server.stop_and_wait());
   std::string cmd = "rm -rf '" + root + "'";
   if (system(cmd.c_str()) != 0) fprintf(stderr, "cannot remove %s\n", root.c_str());
   return failures ? 1 : 0;

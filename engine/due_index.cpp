@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/open_table.h"
+
 namespace {
 
 constexpr int kDays = 65536;
@@ -30,12 +32,21 @@ struct record {
   uint8_t ivl0;
 };
 
+uint64_t address_hash(const element* e) {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull;
+  return h >> 20;
+}
+
+struct record_traits {
+  static bool used(const record& r) { return r.key != nullptr; }
+  static uint64_t hash(const record& r) { return address_hash(r.key); }
+};
+
 struct index_state {
   bool live = false;
   const element* head = nullptr;  // the list head the index was kept for
   int count = 0;
-  std::vector<record> slots;      // size a power of two
-  size_t used = 0;
+  open_table<record, record_traits> records;
   std::vector<int32_t> per_day;
   std::vector<int32_t> fenwick;   // 1-based over days
   std::vector<element*> last;
@@ -48,54 +59,8 @@ struct index_state {
 index_state ix;
 long g_builds = 0;
 
-size_t slot_of(const element* e) {
-  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 20) & (ix.slots.size() - 1);
-}
-
 record* find(const element* e) {
-  if (ix.slots.empty()) return nullptr;
-  size_t mask = ix.slots.size() - 1;
-  for (size_t i = slot_of(e);; i = (i + 1) & mask) {
-    record& r = ix.slots[i];
-    if (r.key == e) return &r;
-    if (!r.key) return nullptr;
-  }
-}
-
-void place(const record& r) {
-  size_t mask = ix.slots.size() - 1;
-  size_t i = slot_of(r.key);
-  while (ix.slots[i].key) i = (i + 1) & mask;
-  ix.slots[i] = r;
-}
-
-void reserve_slots(size_t n) {
-  size_t want = 16;
-  while (want * 3 < n * 4 + 4) want <<= 1;  // load below 3/4
-  if (want <= ix.slots.size()) return;
-  std::vector<record> old;
-  old.swap(ix.slots);
-  ix.slots.assign(want, record{});
-  for (const record& r : old)
-    if (r.key) place(r);
-}
-
-// Backward-shift deletion keeps the probe runs without tombstones.
-void erase(record* r) {
-  size_t mask = ix.slots.size() - 1;
-  size_t hole = static_cast<size_t>(r - ix.slots.data());
-  ix.slots[hole].key = nullptr;
-  for (size_t i = (hole + 1) & mask; ix.slots[i].key; i = (i + 1) & mask) {
-    size_t home = slot_of(ix.slots[i].key);
-    // Move the entry into the hole unless its home lies cyclically in (hole, i].
-    bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-    if (stays) continue;
-    ix.slots[hole] = ix.slots[i];
-    ix.slots[i].key = nullptr;
-    hole = i;
-  }
-  --ix.used;
+  return ix.records.find(address_hash(e), [e](const record& r) { return r.key == e; });
 }
 
 void fenwick_add(int day, int delta) {
@@ -141,10 +106,8 @@ int day_upto(int day) {
 uint64_t ivl0_key(const record& r) { return (static_cast<uint64_t>(r.day) << 32) | r.stamp; }
 
 void file(element* e, element* prev) {
-  reserve_slots(ix.used + 1);
   record r{e, prev, ++ix.next_stamp, e->tmtrpt, static_cast<uint8_t>(e->ivl == 0)};
-  place(r);
-  ++ix.used;
+  ix.records.insert(r);
   ++ix.count;
   day_add(r.day, 1);
   ix.last[r.day] = e;
@@ -155,8 +118,7 @@ void clear() {
   ix.live = false;
   ix.head = nullptr;
   ix.count = 0;
-  std::vector<record>().swap(ix.slots);
-  ix.used = 0;
+  ix.records.clear();
   ix.ivl0.clear();
   ix.next_stamp = 0;
 }
@@ -176,12 +138,11 @@ bool build() {
   ix.last.assign(kDays, nullptr);
   memset(ix.bits, 0, sizeof ix.bits);
   memset(ix.summary, 0, sizeof ix.summary);
-  reserve_slots(static_cast<size_t>(n));
+  ix.records.reserve(static_cast<size_t>(n));
   element* prev = nullptr;
   for (element* e = ldb.elements; e; prev = e, e = e->next) {
     record r{e, prev, ++ix.next_stamp, e->tmtrpt, static_cast<uint8_t>(e->ivl == 0)};
-    place(r);
-    ++ix.used;
+    ix.records.insert(r);
     int d = r.day;
     if (ix.per_day[d]++ == 0) {
       ix.bits[d >> 6] |= 1ull << (d & 63);
@@ -265,7 +226,7 @@ void due_index_unlinked(element* e, element* prev) {
   record* r = find(e);
   if (!r) return;
   record copy = *r;
-  erase(r);
+  ix.records.erase(r);
   --ix.count;
   if (element* following = prev ? prev->next : ldb.elements)
     if (record* f = find(following)) f->prev = prev;
@@ -320,7 +281,7 @@ bool due_index_consistent() {
       ++ivl0;
     }
   }
-  if (n != ix.count || static_cast<size_t>(n) != ix.used || ivl0 != ix.ivl0.size()) return false;
+  if (n != ix.count || static_cast<size_t>(n) != ix.records.size() || ivl0 != ix.ivl0.size()) return false;
   for (int d = 0; d < kDays; ++d) {
     if (counts[d] != ix.per_day[d] || last[d] != ix.last[d]) return false;
     if (((ix.bits[d >> 6] >> (d & 63)) & 1) != (counts[d] > 0)) return false;

@@ -23,6 +23,7 @@
 
 #include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 
@@ -59,9 +60,13 @@ struct queue_slot {
   queue_item* item;  // null: free
 };
 
+struct queue_slot_traits {
+  static bool used(const queue_slot& s) { return s.item != nullptr; }
+  static uint64_t hash(const queue_slot& s) { return s.key >> 17; }
+};
+
 struct queue_index {
-  std::vector<queue_slot> slots;  // size a power of two
-  size_t used = 0;
+  open_table<queue_slot, queue_slot_traits> table;
   bool valid = false;
   unsigned long serial = 0;
   const queue_item* head = nullptr;
@@ -94,26 +99,6 @@ uint64_t queue_key(int ctgr, const char* q, const char* a) {
   return mix_text(mix_text(h, q) ^ 0xFF51AFD7ED558CCDull, a);
 }
 
-size_t qslot_of(uint64_t key) { return static_cast<size_t>(key >> 17) & (qindex.slots.size() - 1); }
-
-void qindex_place(const queue_slot& slot) {
-  size_t mask = qindex.slots.size() - 1;
-  size_t i = qslot_of(slot.key);
-  while (qindex.slots[i].item) i = (i + 1) & mask;
-  qindex.slots[i] = slot;
-}
-
-void qindex_reserve(size_t n) {
-  size_t want = 64;
-  while (want < 2 * n + 2) want <<= 1;
-  if (want <= qindex.slots.size()) return;
-  std::vector<queue_slot> old;
-  old.swap(qindex.slots);
-  qindex.slots.assign(want, queue_slot{0, nullptr});
-  for (const queue_slot& slot : old)
-    if (slot.item) qindex_place(slot);
-}
-
 void qindex_note_state() {
   qindex.serial = ldb.change_serial;
   qindex.head = ldb.queue;
@@ -121,35 +106,18 @@ void qindex_note_state() {
   qindex.count = ldb.queue_count;
 }
 
-void qindex_insert(queue_item* item, uint64_t key) {
-  qindex_reserve(qindex.used + 1);
-  qindex_place(queue_slot{key, item});
-  ++qindex.used;
-}
+void qindex_insert(queue_item* item, uint64_t key) { qindex.table.insert(queue_slot{key, item}); }
 
 void qindex_insert(queue_item* item) { qindex_insert(item, queue_key(item->ctgr, item->q, item->a)); }
 
 void qindex_erase(const queue_item* item) {
-  if (!qindex.valid || qindex.slots.empty()) return;
-  size_t mask = qindex.slots.size() - 1;
-  size_t i = qslot_of(queue_key(item->ctgr, item->q, item->a));
-  for (; qindex.slots[i].item != item; i = (i + 1) & mask)
-    if (!qindex.slots[i].item) {
-      qindex.valid = false;  // its texts changed in place: rebuild from the list
-      return;
-    }
-  // Backward-shift deletion keeps every probe run unbroken.
-  size_t hole = i;
-  qindex.slots[hole].item = nullptr;
-  for (size_t j = (hole + 1) & mask; qindex.slots[j].item; j = (j + 1) & mask) {
-    size_t home = qslot_of(qindex.slots[j].key);
-    bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-    if (stays) continue;
-    qindex.slots[hole] = qindex.slots[j];
-    qindex.slots[j].item = nullptr;
-    hole = j;
-  }
-  --qindex.used;
+  if (!qindex.valid) return;
+  queue_slot* slot = qindex.table.find(queue_key(item->ctgr, item->q, item->a) >> 17,
+                                       [item](const queue_slot& s) { return s.item == item; });
+  if (slot)
+    qindex.table.erase(slot);
+  else
+    qindex.valid = false;  // its texts changed in place: rebuild from the list
 }
 
 bool qindex_current() {
@@ -165,23 +133,19 @@ void qindex_begin_change() {
 
 void qindex_ensure() {
   if (qindex_current()) return;
-  qindex.slots.clear();
-  qindex.used = 0;
-  qindex_reserve(static_cast<size_t>(ldb.queue_count) + 16);
+  qindex.table.clear();
+  qindex.table.reserve(static_cast<size_t>(ldb.queue_count) + 16);
   for (queue_item* i = ldb.queue; i; i = i->next) qindex_insert(i);
   qindex.valid = true;
   qindex_note_state();
 }
 
 queue_item* qindex_find(uint64_t key, int ctgr, const char* q, const char* a) {
-  size_t mask = qindex.slots.size() - 1;
-  for (size_t i = qslot_of(key); qindex.slots[i].item; i = (i + 1) & mask) {
-    const queue_slot& slot = qindex.slots[i];
-    queue_item* item = slot.item;
-    if (slot.key == key && item->ctgr == ctgr && same_text(item->a, a) && same_text(item->q, q))
-      return item;
-  }
-  return nullptr;
+  queue_slot* slot = qindex.table.find(key >> 17, [&](const queue_slot& s) {
+    const queue_item* i = s.item;
+    return s.key == key && i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q);
+  });
+  return slot ? slot->item : nullptr;
 }
 
 // After a change made by this file, the index is current again.

@@ -30,6 +30,7 @@
 
 #include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 #include "net/crc32.h"
@@ -47,45 +48,16 @@ constexpr int kVerdictInSync = 102;
 constexpr int kVerdictClockWrong = 103;
 constexpr int kVerdictUnclear = 101;
 
-// The id table: a power-of-two array of nodes, at most half full.
-std::vector<element_tree_node> id_table;
-size_t id_count = 0;
+uint64_t id_hash(uint32_t id) { return (static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 24; }
+
+struct id_traits {
+  static bool used(const element_tree_node& n) { return n.e != nullptr; }
+  static uint64_t hash(const element_tree_node& n) { return id_hash(n.id); }
+};
+
+open_table<element_tree_node, id_traits> id_table;
 queue_digest* digests = nullptr;
 int digest_count = 0;
-
-size_t id_slot(uint32_t id) {
-  return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 24) &
-         (id_table.size() - 1);
-}
-
-void id_table_reserve(size_t n) {
-  size_t want = 64;
-  while (want < 2 * n + 2) want <<= 1;
-  if (want <= id_table.size()) return;
-  std::vector<element_tree_node> old;
-  old.swap(id_table);
-  id_table.assign(want, element_tree_node{nullptr, 0, 0});
-  size_t mask = want - 1;
-  for (const element_tree_node& n : old) {
-    if (!n.e) continue;
-    size_t i = id_slot(n.id);
-    while (id_table[i].e) i = (i + 1) & mask;
-    id_table[i] = n;
-  }
-}
-
-// The node of id, or the free slot where it would go.
-element_tree_node* id_probe(uint32_t id) {
-  size_t mask = id_table.size() - 1;
-  size_t i = id_slot(id);
-  while (id_table[i].e && id_table[i].id != id) i = (i + 1) & mask;
-  return &id_table[i];
-}
-
-void id_table_free() {
-  std::vector<element_tree_node>().swap(id_table);
-  id_count = 0;
-}
 
 // Small records gathered into whole buffers before they go into the stream:
 // one feed per buffer rather than one per record (each feed may ask the
@@ -281,7 +253,7 @@ uint32_t categories_crc() {
 void make_ids_unique() {
   element_tree_apply_deletions();
   if (!ldb.elements) return;
-  id_table_reserve(static_cast<size_t>(ldb.element_count > 0 ? ldb.element_count : 0));
+  id_table.reserve(static_cast<size_t>(ldb.element_count > 0 ? ldb.element_count : 0));
   // Of equal ids the one earlier in the list keeps its id; the later ones are
   // raised, in list order, each until it is free.
   std::vector<element*> later;
@@ -294,25 +266,20 @@ void make_ids_unique() {
 }
 
 int element_tree_insert(element* e) {
-  id_table_reserve(id_count + 1);
-  element_tree_node* n = id_probe(e->id);
-  if (n->e) return 1;
-  *n = element_tree_node{e, e->id, 0};
-  ++id_count;
+  if (element_tree_find(e->id)) return 1;
+  id_table.insert(element_tree_node{e, e->id, 0});
   return 0;
 }
 
 element_tree_node* element_tree_find(uint32_t id) {
-  if (id_table.empty()) return nullptr;
-  element_tree_node* n = id_probe(id);
-  return n->e ? n : nullptr;
+  return id_table.find(id_hash(id), [id](const element_tree_node& n) { return n.id == id; });
 }
 
 void element_tree_add_new(element* e) {
-  id_table_reserve(id_count + 1);
-  element_tree_node* n = id_probe(e->id);
-  if (!n->e) ++id_count;
-  *n = element_tree_node{e, e->id, 0};
+  if (element_tree_node* n = element_tree_find(e->id))
+    *n = element_tree_node{e, e->id, 0};
+  else
+    id_table.insert(element_tree_node{e, e->id, 0});
 }
 
 namespace {
@@ -351,9 +318,9 @@ void delete_elements(const std::vector<element*>& doomed) {
 
 void element_tree_apply_deletions() {
   std::vector<element*> doomed;
-  for (const element_tree_node& n : id_table)
+  for (const element_tree_node& n : id_table.slots())
     if (n.e && n.deleted) doomed.push_back(n.e);
-  id_table_free();
+  id_table.clear();
   delete_elements(doomed);
 }
 
