@@ -275,6 +275,8 @@ element_tree_node* element_tree_find(uint32_t id) {
   return id_table.find(id_hash(id), [id](const element_tree_node& n) { return n.id == id; });
 }
 
+void element_tree_reserve(size_t more) { id_table.reserve(id_table.size() + more); }
+
 void element_tree_add_new(element* e) {
   if (element_tree_node* n = element_tree_find(e->id))
     *n = element_tree_node{e, e->id, 0};

@@ -40,6 +40,8 @@ int element_tree_insert(element* e);
 element_tree_node* element_tree_find(uint32_t id);
 // Makes an element that a download adds findable for the rest of it.
 void element_tree_add_new(element* e);
+// Room for `more` elements beyond those filed.
+void element_tree_reserve(size_t more);
 // Frees the table of this synchronisation, deleting the elements the server deleted.
 void element_tree_apply_deletions();
 
