@@ -102,7 +102,10 @@ struct figures {
 void bench_reviews(int count, int reviews) {
   erase_memory_after_ll();
   fill(count);
+  // The first count after the list was built also builds the due index.
+  auto first = clock_type::now();
   int left_before = count_due(0, nullptr);
+  double first_us = micros(first, clock_type::now());
   figures whole, select, grade, left;
   uint32_t rng = 777;
   int trained = 0;
@@ -132,6 +135,7 @@ void bench_reviews(int count, int reviews) {
   auto row = [](const char* what, figures& f) {
     printf("  %-26s p50 %9.1f us   p99 %9.1f us   mean %9.1f us\n", what, f.at(0.50), f.at(0.99), f.mean());
   };
+  printf("  %-26s %9.1f us (once, on the first review after opening)\n", "building the due index", first_us);
   row("review (all three)", whole);
   row("select_next", select);
   row("grade_element", grade);
