@@ -32,10 +32,7 @@ struct record {
   uint8_t ivl0;
 };
 
-uint64_t address_hash(const element* e) {
-  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull;
-  return h >> 20;
-}
+uint64_t address_hash(const element* e) { return mix64(reinterpret_cast<uintptr_t>(e)); }
 
 struct record_traits {
   static bool used(const record& r) { return r.key != nullptr; }
@@ -199,6 +196,11 @@ void due_index_invalidate() {
 }
 
 void due_index_linked(element* e, element* after) {
+  // Stamps that would wrap are renumbered by a rebuild.
+  if (ix.next_stamp >= 0xFFFFFFF0u) {
+    due_index_invalidate();
+    return;
+  }
   if (find(e)) {  // linked twice: the list is no longer what the index knows
     due_index_invalidate();
     return;

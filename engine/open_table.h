@@ -14,6 +14,17 @@
 #include <cstdint>
 #include <vector>
 
+// Spreads every bit of a key over the whole word (the finaliser of
+// MurmurHash3), so that addresses in steps of 64 bytes or ids counting up do
+// not fall into runs of neighbouring slots.
+inline uint64_t mix64(uint64_t k) {
+  k ^= k >> 33;
+  k *= 0xFF51AFD7ED558CCDull;
+  k ^= k >> 33;
+  k *= 0xC4CEB9FE1A85EC53ull;
+  return k ^ (k >> 33);
+}
+
 template <typename Slot, typename Traits>
 class open_table {
  public:

@@ -415,9 +415,7 @@ void receive_cases(int socket) {
 // walk the list per record).
 struct member_traits {
   static bool used(element* const& e) { return e != nullptr; }
-  static uint64_t hash(element* const& e) {
-    return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull) >> 20;
-  }
+  static uint64_t hash(element* const& e) { return mix64(reinterpret_cast<uintptr_t>(e)); }
 };
 
 struct resort_batch {

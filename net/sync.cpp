@@ -48,7 +48,7 @@ constexpr int kVerdictInSync = 102;
 constexpr int kVerdictClockWrong = 103;
 constexpr int kVerdictUnclear = 101;
 
-uint64_t id_hash(uint32_t id) { return (static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 24; }
+uint64_t id_hash(uint32_t id) { return mix64(id); }
 
 struct id_traits {
   static bool used(const element_tree_node& n) { return n.e != nullptr; }
