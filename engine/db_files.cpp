@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/old_xml.h"
 #include "engine/selection.h"
@@ -489,6 +490,7 @@ class element_collector {
     *tail = nullptr;
     ldb.element_count += static_cast<int>(items_.size());
     ldb.insert_cursor = nullptr;
+    due_index_invalidate();
     items_.clear();
   }
   void discard() {

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 #include "engine/db_files.h"
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/media.h"
 #include "engine/old_xml.h"
@@ -293,6 +294,7 @@ void shift_days(int n) {
     e->tmtrpt = static_cast<uint16_t>(e->tmtrpt - n);
     e->stmtrpt = static_cast<uint16_t>(e->stmtrpt - n);
   }
+  due_index_invalidate();  // every element now stands under another day
   ldb.time_of_start = static_cast<uint32_t>(ldb.time_of_start + static_cast<int64_t>(n) * kSecondsPerDay);
 }
 

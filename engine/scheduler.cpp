@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/builtin_cases.h"
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/selection.h"
 
@@ -190,7 +191,11 @@ int merge_days(float t) {
   return d >= 1e6f ? 1000000 : static_cast<int>(d);
 }
 
-int elements_due_on(int day, element** cursor) { return count_due_on_day(day, day, cursor); }
+int elements_due_on(int day) {
+  if (due_index_ready()) return due_index_count_on(day);
+  element* cursor = ldb.elements;
+  return count_due_on_day(day, day, &cursor);
+}
 
 }  // namespace
 
@@ -413,8 +418,12 @@ int pick_light_day(int low, int high) {
   int day0 = today() + low;
   int span = high - low + 1;
   std::vector<int> count(span, 0);
-  for (element* e = ldb.elements; e && e->tmtrpt <= day0 + span - 1; e = e->next)
-    if (e->tmtrpt >= day0) ++count[e->tmtrpt - day0];
+  if (due_index_ready()) {
+    for (int k = 0; k < span; ++k) count[k] = due_index_count_on(day0 + k);
+  } else {
+    for (element* e = ldb.elements; e && e->tmtrpt <= day0 + span - 1; e = e->next)
+      if (e->tmtrpt >= day0) ++count[e->tmtrpt - day0];
+  }
   int most = *std::max_element(count.begin(), count.end());
   // 32-bit sums: with 16 bits a crowded range wrapped and could ask for
   // rand_below(0).
@@ -646,10 +655,7 @@ int getReviewsForDay(int limit) {
       int count = 0;
       if (day - now < kPostponeHorizon) {
         int& slot = cached[day - now];
-        if (slot < 0) {
-          element* cursor = ldb.elements;
-          slot = elements_due_on(day, &cursor);
-        }
+        if (slot < 0) slot = elements_due_on(day);
         count = slot;
       } else {
         log_error("getReviewsForDay(): data out of legal range (day_t_rpt=%d,today=%d)\n", day, now);

@@ -18,11 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 
@@ -47,10 +48,25 @@ bool same_text(const char* x, const char* y) {
 // queue_item_add stays constant-time during large imports. Other code links
 // and edits queue items directly, so the index remembers the state of the
 // queue it was built for and rebuilds itself when that state has moved.
+//
+// The table is open addressing with linear probing, at most half full: one
+// probe finds an item where a node-based map chases pointers. An item is
+// found again for erasing by the hash of its present texts; when they were
+// edited in place behind the index's back it is not found, and the index is
+// given up rather than left holding the item.
+
+struct queue_slot {
+  uint64_t key;
+  queue_item* item;  // null: free
+};
+
+struct queue_slot_traits {
+  static bool used(const queue_slot& s) { return s.item != nullptr; }
+  static uint64_t hash(const queue_slot& s) { return s.key >> 17; }
+};
 
 struct queue_index {
-  std::unordered_multimap<uint64_t, queue_item*> by_hash;
-  std::unordered_map<const queue_item*, uint64_t> hash_of;
+  open_table<queue_slot, queue_slot_traits> table;
   bool valid = false;
   unsigned long serial = 0;
   const queue_item* head = nullptr;
@@ -60,21 +76,27 @@ struct queue_index {
 
 queue_index qindex;
 
-uint64_t fnv1a(uint64_t h, const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
-    h ^= *p;
-    h *= 1099511628211ull;
+// Eight bytes a step; a text's end is marked so that ("ab","c") and ("a","bc")
+// hash apart.
+uint64_t mix_text(uint64_t h, const char* text) {
+  if (!text) text = "";
+  size_t n = strlen(text);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
-  return h;
+  uint64_t tail = 0;
+  memcpy(&tail, p, n);
+  h = (h ^ tail ^ (static_cast<uint64_t>(n) << 59)) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
 }
 
 uint64_t queue_key(int ctgr, const char* q, const char* a) {
-  uint64_t h = 14695981039346656037ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
-  h *= 1099511628211ull;
-  h = fnv1a(h, q);
-  h ^= 0xFF;  // separates q from a, so ("ab","c") and ("a","bc") differ
-  h *= 1099511628211ull;
-  return fnv1a(h, a);
+  uint64_t h = 0xCBF29CE484222325ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
+  return mix_text(mix_text(h, q) ^ 0xFF51AFD7ED558CCDull, a);
 }
 
 void qindex_note_state() {
@@ -84,23 +106,18 @@ void qindex_note_state() {
   qindex.count = ldb.queue_count;
 }
 
-void qindex_insert(queue_item* item) {
-  uint64_t h = queue_key(item->ctgr, item->q, item->a);
-  qindex.by_hash.emplace(h, item);
-  qindex.hash_of[item] = h;
-}
+void qindex_insert(queue_item* item, uint64_t key) { qindex.table.insert(queue_slot{key, item}); }
+
+void qindex_insert(queue_item* item) { qindex_insert(item, queue_key(item->ctgr, item->q, item->a)); }
 
 void qindex_erase(const queue_item* item) {
   if (!qindex.valid) return;
-  auto found = qindex.hash_of.find(item);
-  if (found == qindex.hash_of.end()) return;
-  auto range = qindex.by_hash.equal_range(found->second);
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == item) {
-      qindex.by_hash.erase(it);
-      break;
-    }
-  qindex.hash_of.erase(found);
+  queue_slot* slot = qindex.table.find(queue_key(item->ctgr, item->q, item->a) >> 17,
+                                       [item](const queue_slot& s) { return s.item == item; });
+  if (slot)
+    qindex.table.erase(slot);
+  else
+    qindex.valid = false;  // its texts changed in place: rebuild from the list
 }
 
 bool qindex_current() {
@@ -116,22 +133,19 @@ void qindex_begin_change() {
 
 void qindex_ensure() {
   if (qindex_current()) return;
-  qindex.by_hash.clear();
-  qindex.hash_of.clear();
-  qindex.by_hash.reserve(static_cast<size_t>(ldb.queue_count) + 16);
-  qindex.hash_of.reserve(static_cast<size_t>(ldb.queue_count) + 16);
+  qindex.table.clear();
+  qindex.table.reserve(static_cast<size_t>(ldb.queue_count) + 16);
   for (queue_item* i = ldb.queue; i; i = i->next) qindex_insert(i);
   qindex.valid = true;
   qindex_note_state();
 }
 
-queue_item* qindex_find(int ctgr, const char* q, const char* a) {
-  auto range = qindex.by_hash.equal_range(queue_key(ctgr, q, a));
-  for (auto it = range.first; it != range.second; ++it) {
-    queue_item* i = it->second;
-    if (i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q)) return i;
-  }
-  return nullptr;
+queue_item* qindex_find(uint64_t key, int ctgr, const char* q, const char* a) {
+  queue_slot* slot = qindex.table.find(key >> 17, [&](const queue_slot& s) {
+    const queue_item* i = s.item;
+    return s.key == key && i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q);
+  });
+  return slot ? slot->item : nullptr;
 }
 
 // After a change made by this file, the index is current again.
@@ -175,6 +189,7 @@ int delete_elements_where(Pred doomed) {
   if (deleted) {
     ldb.element_count -= deleted;
     ldb.insert_cursor = nullptr;
+    due_index_invalidate();
     touch_db();
   }
   return deleted;
@@ -309,36 +324,54 @@ void element_insert_sorted(element* e) {
     ldb.insert_cursor = nullptr;
     return;
   }
+  const bool indexed = due_index_live();
+  // A change behind the index's back: it is rebuilt when next needed.
+  if (!indexed) due_index_invalidate();
   if (!ldb.elements || ldb.elements->tmtrpt > e->tmtrpt) {
     // Into an empty list the cursor can name nothing.
     if (!ldb.elements) ldb.insert_cursor = nullptr;
     e->next = ldb.elements;
     ldb.elements = e;
+    if (indexed) due_index_linked(e, nullptr);
     return;
   }
-  element* p = ldb.elements;
-  element* c = ldb.insert_cursor;
-  if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
-  while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  element* p;
+  if (indexed) {
+    // The last element due no later than e: where the walk below would stop.
+    p = due_index_last_upto(e->tmtrpt);
+  } else {
+    p = ldb.elements;
+    element* c = ldb.insert_cursor;
+    if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
+    while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  }
   e->next = p->next;
   p->next = e;
   ldb.insert_cursor = p;
+  if (indexed) due_index_linked(e, p);
 }
 
 element* element_unlink(element* e) {
   touch_db();
   element* prev = nullptr;
-  for (element* p = ldb.elements; p; prev = p, p = p->next) {
-    if (p != e) continue;
-    if (prev)
-      prev->next = e->next;
-    else
-      ldb.elements = e->next;
-    if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
-    e->next = nullptr;
-    return e;
+  const bool indexed = due_index_live();
+  if (indexed) {
+    if (!due_index_prev(e, &prev)) return nullptr;
+  } else {
+    due_index_invalidate();
+    element* p = ldb.elements;
+    for (; p && p != e; prev = p, p = p->next) {
+    }
+    if (!p) return nullptr;
   }
-  return nullptr;
+  if (prev)
+    prev->next = e->next;
+  else
+    ldb.elements = e->next;
+  if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
+  if (indexed) due_index_unlinked(e, prev);
+  e->next = nullptr;
+  return e;
 }
 
 element* element_delete(element* e) {
@@ -364,6 +397,7 @@ void erase_memory_after_ll() {
   ldb.elements = nullptr;
   ldb.element_count = 0;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.
@@ -415,25 +449,37 @@ queue_item* queue_item_new(const char* q, const char* a, int ctgr) {
   return nullptr;
 }
 
-queue_item* queue_item_append(queue_item* item) {
-  if (!item) return nullptr;
+namespace {
+
+queue_item* append_with_key(queue_item* item, const uint64_t* key) {
   qindex_begin_change();
   if (!ldb.next_queue_id) ldb.next_queue_id = 1;
   item->id = ldb.next_queue_id++;
   queue_link_tail(item);
   ++ldb.queue_count;
   if (qindex.valid) {
-    qindex_insert(item);
+    if (key)
+      qindex_insert(item, *key);
+    else
+      qindex_insert(item);
     qindex_resync();
   }
   return item;
 }
 
+}  // namespace
+
+queue_item* queue_item_append(queue_item* item) {
+  if (!item) return nullptr;
+  return append_with_key(item, nullptr);
+}
+
 queue_item* queue_item_add(queue_item* item) {
   if (!item) return nullptr;
   qindex_ensure();
-  if (qindex_find(item->ctgr, item->q, item->a)) return nullptr;
-  queue_item_append(item);
+  uint64_t key = queue_key(item->ctgr, item->q, item->a);
+  if (qindex_find(key, item->ctgr, item->q, item->a)) return nullptr;
+  append_with_key(item, &key);
   touch_db();
   qindex_resync();
   return item;

@@ -24,7 +24,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/store.h"
 #include "net/session.h"
@@ -411,11 +413,21 @@ void receive_cases(int socket) {
 // Elements that take a new place in the list: new ones and changed ones,
 // unlinked and merged back in one pass at the end (one insertion each would
 // walk the list per record).
+struct member_traits {
+  static bool used(element* const& e) { return e != nullptr; }
+  static uint64_t hash(element* const& e) { return mix64(reinterpret_cast<uintptr_t>(e)); }
+};
+
 struct resort_batch {
-  std::vector<element*> order;           // arrival order
-  std::unordered_set<element*> members;
+  std::vector<element*> order;  // arrival order
+  open_table<element*, member_traits> members;
+  bool has(element* e) {
+    return members.find(member_traits::hash(e), [e](element* const& m) { return m == e; }) != nullptr;
+  }
   void add(element* e) {
-    if (members.insert(e).second) order.push_back(e);
+    if (has(e)) return;
+    members.insert(e);
+    order.push_back(e);
   }
 };
 
@@ -454,7 +466,7 @@ void merge_batch(resort_batch& batch) {
   element* rest = nullptr;
   element** tail = &rest;
   for (element* e = ldb.elements; e; e = e->next) {
-    if (batch.members.count(e)) continue;
+    if (batch.has(e)) continue;
     *tail = e;
     tail = &e->next;
   }
@@ -474,6 +486,7 @@ void merge_batch(resort_batch& batch) {
   *tail = nullptr;
   ldb.elements = merged;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   touch_db();
 }
 
@@ -543,7 +556,14 @@ void apply_download(const sync_server_state& st) {
   ldb.time_of_start = st.time_of_start;
   ldb.last_modified = static_cast<time_t>(st.last_modified - st.offset);
   queue_index_invalidate();
+  // Room for every received element up front: tables that double while a
+  // million elements arrive would hold their old and new slots at once.
+  size_t received = 0;
+  for (const pending_change* c = changes_head; c; c = c->next) received += c->type == kChangeElement;
   resort_batch batch;
+  batch.members.reserve(received);
+  batch.order.reserve(received);
+  element_tree_reserve(received);
   while (changes_head) {
     pending_change* c = changes_head;
     changes_head = c->next;
