@@ -9,7 +9,8 @@
 // - Injected clock, power state and random seed.
 // - screenshot: a PNG of any window, read from the X server.
 //
-// Tests call REQUIRE_DISPLAY() first: without an X display they skip.
+// Tests call REQUIRE_DISPLAY() first: without an X display they skip (on a
+// CI run they fail).
 #pragma once
 
 #include <fx.h>
@@ -25,10 +26,16 @@ namespace harness {
 
 bool display_available();
 
+// True on a CI run (CI set to "true" or "1"): there a missing display fails the
+// test, so that a machine without Xvfb cannot pass on the engine tests alone.
+bool display_required();
+
 #define REQUIRE_DISPLAY()                                                              \
   do {                                                                                 \
-    if (!harness::display_available())                                                 \
+    if (!harness::display_available()) {                                               \
+      if (harness::display_required()) FAIL() << "no X display on a CI run";           \
       GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run -a (see README)"; \
+    }                                                                                  \
   } while (0)
 
 // A new directory under TMPDIR (or /tmp), unique to this process and call.
