@@ -8,7 +8,7 @@ mode=${1:-run}
 shift || true
 
 packages=(cmake g++ make pkg-config libfox-1.6-dev zlib1g-dev libminizip-dev libgtest-dev
-          xvfb xauth unzip)
+          xvfb xauth unzip tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
