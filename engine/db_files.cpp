@@ -17,11 +17,13 @@
 //   tag per line, the item start tag on one line, <q> and <a> at the start
 //   of their lines. Texts holding '<' or '&' go in CDATA; a "]]>" inside one
 //   is split across two CDATA sections, which the reader joins again.
-// - Both files are written under elements.tmp and renamed over the old file
-//   only when everything reached the disk (commit_temp_file).
+// - The files are written under elements.tmp and elements.xml.tmp, and
+//   renamed over the old files only when both reached the disk: a failed
+//   write replaces neither, so the two never hold different saves.
 #include "engine/db_files.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,9 +116,9 @@ void write_element_record(bin_writer& w, const element* e) {
   w.u32(e->hstick);
 }
 
-// Binary status: 0 written, 1 cannot create, 2 close failed, 4 rename
-// failed, 5 a write failed.
-int save_bin(const char* tmp, const char* target) {
+// Writes elements.bin's content into tmp. Status: 0 written, 1 cannot
+// create, 2 close failed, 5 a write failed.
+int save_bin(const char* tmp) {
   FILE* f = open_db_file(tmp, "wb");
   if (!f) {
     log_error("ERROR: cannot save %s; %s\n", tmp, strerror(errno));
@@ -135,10 +137,15 @@ int save_bin(const char* tmp, const char* target) {
     write_element_record(w, e);
     w.flush();
   }
-  int status = commit_temp_file(f, tmp, target, w.failed());
+  int status = finish_temp_file(f, tmp, w.failed());
   if (w.failed()) return 5;
   return status;
 }
+
+// The temporaries of the two files: both are written before either is
+// renamed, so that the binary and the XML file always hold the same save.
+const char kBinTemp[] = "elements.tmp";
+const char kXmlTemp[] = "elements.xml.tmp";
 
 // ---------------------------------------------------------------------------
 // XML writing
@@ -753,33 +760,36 @@ void warn_too_long(FILE* f, long start) {
 // ===========================================================================
 // Saving
 
-int save_xml() {
-  char* tmp = data_path_alloc("elements.tmp");
-  char* target = data_path_alloc("elements.xml");
-  int result = 0;
+// XML status: 0 written into tmp, 2 failed.
+static int write_xml(const char* tmp) {
   FILE* f = open_db_file(tmp, "w");
   if (!f) {
     log_error("ERROR: save_xml(): cannot write/create/access %s\n", tmp);
-    result = 2;
-  } else {
-    visited_flags_reset();
-    bool written;
-    {
-      xml_writer w(f);
-      w.prepare();
-      written = w.document();
-    }
-    if (commit_temp_file(f, tmp, target, !written) != 0) result = 2;
+    return 2;
   }
+  visited_flags_reset();
+  bool written;
+  {
+    xml_writer w(f);
+    w.prepare();
+    written = w.document();
+  }
+  return finish_temp_file(f, tmp, !written) == 0 ? 0 : 2;
+}
+
+int save_xml() {
+  char* tmp = data_path_alloc(kXmlTemp);
+  char* target = data_path_alloc("elements.xml");
+  int result = write_xml(tmp);
+  if (result == 0 && rename_temp_file(tmp, target) != 0) result = 2;
   free(tmp);
   free(target);
   return result;
 }
 
-int save_elements(int bin_only) {
+int write_elements_temps(int bin_only) {
   categories_sort();
-  char* tmp = data_path_alloc("elements.tmp");
-  char* bin = data_path_alloc("elements.bin");
+  char* tmp = data_path_alloc(kBinTemp);
   int result = 0;
   if (!bin_only && file_exists(tmp)) {
     log_error("WARNING: elements.tmp already exists, deleting it.\n");
@@ -789,13 +799,49 @@ int save_elements(int bin_only) {
       result = 2;
     }
   }
-  if (result == 0) {
-    result = save_bin(tmp, bin) == 0 ? 0 : 1;
-    if (!bin_only && save_xml() != 0) result = 2;
+  if (result == 0 && save_bin(tmp) != 0) result = 1;
+  if (result == 0 && !bin_only) {
+    char* xml_tmp = data_path_alloc(kXmlTemp);
+    if (write_xml(xml_tmp) != 0) result = 2;
+    free(xml_tmp);
+  }
+  free(tmp);
+  if (result != 0) remove_elements_temps();
+  return result;
+}
+
+int rename_elements_temps(int bin_only) {
+  char* tmp = data_path_alloc(kBinTemp);
+  char* bin = data_path_alloc("elements.bin");
+  int result = rename_temp_file(tmp, bin) == 0 ? 0 : 1;
+  if (!bin_only) {
+    char* xml_tmp = data_path_alloc(kXmlTemp);
+    char* xml = data_path_alloc("elements.xml");
+    if (result != 0)
+      remove(xml_tmp);
+    else if (rename_temp_file(xml_tmp, xml) != 0)
+      result = 2;
+    free(xml_tmp);
+    free(xml);
   }
   free(tmp);
   free(bin);
   return result;
+}
+
+void remove_elements_temps() {
+  // Only what this program writes there: a stale elements.tmp that could not
+  // be deleted (a directory, say) stays for the user to see.
+  for (const char* name : {kBinTemp, kXmlTemp}) {
+    struct stat st;
+    const char* path = data_path(name);
+    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) remove(path);
+  }
+}
+
+int save_elements(int bin_only) {
+  int result = write_elements_temps(bin_only);
+  return result != 0 ? result : rename_elements_temps(bin_only);
 }
 
 // ===========================================================================

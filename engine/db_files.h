@@ -14,11 +14,19 @@ constexpr int kXmlCoreVersion = 12;
 constexpr int kOldXmlCoreVersion = 10;
 
 // Writes elements.bin and, unless bin_only, elements.xml. 0 all well; 1
-// elements.bin failed (elements.xml, if written, succeeded); 2 elements.xml
-// failed or a stale elements.tmp could not be removed. A failed write never
-// replaces the old file.
+// elements.bin failed; 2 elements.xml failed or a stale elements.tmp could
+// not be removed. Both files are written before either is renamed into
+// place, so a failed write replaces neither.
 int save_elements(int bin_only);
-// The XML half of save_elements: 0 or 2.
+// save_elements in its two steps, for a save that puts several files in
+// place together (save_all). write_elements_temps writes and finishes the
+// temporaries (same results; on failure they are removed);
+// rename_elements_temps renames them into place, elements.bin first (1 or 2
+// when a rename failed; what was not renamed is removed).
+int write_elements_temps(int bin_only);
+int rename_elements_temps(int bin_only);
+void remove_elements_temps();
+// elements.xml alone, through its temporary: 0 or 2.
 int save_xml();
 // Read into the emptied store; 0 on success, 1 on failure (no element left).
 int load_bin(const char* path);

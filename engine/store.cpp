@@ -60,6 +60,9 @@ struct queue_index {
 
 queue_index qindex;
 
+// Ids of the elements made from queue items since the last save.
+std::unordered_set<uint32_t> introduced_ids;
+
 uint64_t fnv1a(uint64_t h, const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
     h ^= *p;
@@ -364,6 +367,7 @@ void erase_memory_after_ll() {
   ldb.elements = nullptr;
   ldb.element_count = 0;
   ldb.insert_cursor = nullptr;
+  introduced_ids.clear();
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.
@@ -523,6 +527,7 @@ element* introduce_queue_item(int grade, queue_item* item) {
   element* e = element_new(grade, item->q, item->a, item->ctgr);
   e->sstick = item->sstick;
   e->hstick = item->hstick;
+  introduced_ids.insert(e->id);
   uint32_t old_id = item->id;
   for (queue_item* i = ldb.queue; i; i = i->next) {
     if (i->sstick == old_id) i->sstick = e->id;
@@ -535,6 +540,16 @@ element* introduce_queue_item(int grade, queue_item* item) {
   queue_item_delete(item);
   return e;
 }
+
+std::vector<const element*> elements_introduced_since_save() {
+  std::vector<const element*> found;
+  if (introduced_ids.empty()) return found;
+  for (const element* e = ldb.elements; e; e = e->next)
+    if (introduced_ids.count(e->id)) found.push_back(e);
+  return found;
+}
+
+void introduced_since_save_forget() { introduced_ids.clear(); }
 
 queue_item* reset_element(element* e) {
   if (!e) return nullptr;

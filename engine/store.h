@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 // Texts are stored with a 16-bit length and cut here.
 constexpr int kMaxTextBytes = 8191;
@@ -144,6 +145,11 @@ queue_item* queue_find_q(const char* q, int ctgr);
 queue_item* queue_find_qa(const char* q, const char* a, int ctgr);
 int item_by_id(uint32_t id, element** e, queue_item** qi);
 element* introduce_queue_item(int grade, queue_item* item);
+// The elements made from queue items (introduce_queue_item) since the last
+// save, in due order: save_all keeps them in queue.txt until the elements
+// files that hold them are in place. save_all forgets them once saved.
+std::vector<const element*> elements_introduced_since_save();
+void introduced_since_save_forget();
 queue_item* reset_element(element* e);
 
 // Sticks

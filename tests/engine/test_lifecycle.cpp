@@ -1,5 +1,6 @@
 // Opening and closing a database: the lock, the choice of file, saving only
 // when changed, failed writes, the log and fatal signals.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,25 @@ class Lifecycle : public DbTest {
                "<item id=\"1\" tmtrpt=\"1\">\n<q>from xml</q>\n<a>a</a>\n</item>\n</category>\n</tellumo>");
     set_mtime(path("elements.bin"), bin_time);
     set_mtime(path("elements.xml"), xml_time);
+  }
+  // The database's files as they stand, absent ones included.
+  std::string database_files() const {
+    std::string all;
+    for (const char* name : {"elements.bin", "elements.xml", "queue.txt"})
+      all += std::string(name) + (exists(path(name)) ? "=" + read_file(path(name)) : " absent") + "\n";
+    return all;
+  }
+  // The names in the directory that end in ".tmp", each followed by a blank.
+  std::string temporaries() const {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        std::string n = entry->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0) names += n + " ";
+      }
+      closedir(d);
+    }
+    return names;
   }
   static std::string loaded_question() {
     element* e = element_next(nullptr);
@@ -214,8 +234,10 @@ TEST_F(Lifecycle, AFailedSaveKeepsTheOldFileAndTheDatabaseOpen) {
 }
 
 // A temporary name that cannot be written or removed (a directory in the
-// way) fails the save, and closing reports it.
-TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
+// way) fails the save, closing reports it, and no file of the database
+// changes: an item moved between the queue and the elements must not be
+// written into one file and dropped from the other.
+TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSaveAndChangesNothing) {
   struct Case {
     const char* tmp;
     int save_result;
@@ -226,6 +248,11 @@ TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
     SCOPED_TRACE(c.tmp);
     open_db(exists(path("elements.bin")) ? 0 : kInitNewDatabase);
     element_new(3, c.tmp, "a", 0);
+    queue_item_new(c.tmp, "queued", 0);
+    ASSERT_EQ(save_all(0), 0);
+    std::string before = database_files();
+    reset_element(element_next(nullptr));
+    introduce_queue_item(3, queue_item_next(nullptr));
     std::string blocker = path(c.tmp);
     ASSERT_EQ(mkdir(blocker.c_str(), 0777), 0);
     write_file(blocker + "/keep", "x");
@@ -235,9 +262,62 @@ TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_TRUE(ldb.initialised);
+    EXPECT_EQ(database_files(), before);
+    EXPECT_EQ(temporaries(), std::string(c.tmp) + " ");
     ASSERT_EQ(system(("rm -rf '" + blocker + "'").c_str()), 0);
     EXPECT_EQ(qv_deinit(0), 0);
+    EXPECT_EQ(temporaries(), "");
   }
+}
+
+// The batch reset of an element whose queue file cannot be written: the
+// element stays in elements.bin and elements.xml.
+TEST_F(Lifecycle, AQueueFileThatCannotBeWrittenKeepsTheResetElement) {
+  open_db(kInitNewDatabase);
+  element_new(3, "stays", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  std::string before = database_files();
+  ASSERT_EQ(symlink("/dev/full", path("queue.tmp").c_str()), 0);
+  reset_element(element_next(nullptr));
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_all(0), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(database_files(), before);
+  EXPECT_EQ(temporaries(), "");
+  EXPECT_NE(read_file(path("elements.xml")).find("stays"), std::string::npos);
+}
+
+// A save that stops between its renames (here: elements.bin cannot be
+// replaced) leaves every item in queue.txt or in the elements files, whichever
+// way it moved since the last save.
+TEST_F(Lifecycle, ASaveStoppedBetweenItsRenamesLosesNoMovedItem) {
+  open_db(kInitNewDatabase);
+  element_new(3, "was an element", "a", 0);
+  queue_item_new("was queued", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  reset_element(element_next(nullptr));
+  introduce_queue_item(3, queue_item_next(nullptr));
+  ASSERT_EQ(remove(path("elements.bin").c_str()), 0);
+  ASSERT_EQ(mkdir(path("elements.bin").c_str(), 0777), 0);
+  write_file(path("elements.bin") + "/keep", "x");
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_all(0), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(temporaries(), "");
+  std::string on_disk = read_file(path("queue.txt")) + read_file(path("elements.xml"));
+  EXPECT_NE(on_disk.find("was an element"), std::string::npos) << on_disk;
+  EXPECT_NE(on_disk.find("was queued"), std::string::npos) << on_disk;
+  // Once the way is clear the next save leaves each item in its own file.
+  ASSERT_EQ(system(("rm -rf '" + path("elements.bin") + "'").c_str()), 0);
+  ASSERT_EQ(qv_deinit(0), 0);
+  EXPECT_EQ(read_file(path("queue.txt")).find("was queued"), std::string::npos);
+  EXPECT_EQ(read_file(path("elements.xml")).find("was an element"), std::string::npos);
+  open_db(0);
+  ASSERT_EQ(element_count(), 1);
+  EXPECT_STREQ(element_next(nullptr)->q, "was queued");
+  ASSERT_EQ(queue_count(), 1);
+  EXPECT_STREQ(queue_item_next(nullptr)->q, "was an element");
+  qv_deinit(0);
 }
 
 TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
