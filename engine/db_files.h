@@ -41,8 +41,9 @@ unsigned long read_a_number(const char* text);
 // Position of tag in line when no other '<' comes before it, else null.
 const char* find_tag_first(const char* line, const char* tag);
 // Reads a question or answer body that starts at start (the text after <q>
-// or <a>) and may go on over further lines of file, up to end_tag. Returns a
-// new text (free()) or null on failure.
+// or <a>) and may go on over further lines of file, up to end_tag. The body
+// is read whole, its CDATA sections joined, and then cut to the store's
+// limit (with a warning). Returns a new text (free()) or null on failure.
 char* extract_cdata(const char* start, FILE* file, const char* end_tag);
 // The first "</a>" that does not close an "<a href=" link, or null.
 const char* find_answer_end(const char* text);

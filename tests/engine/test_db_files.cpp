@@ -165,6 +165,49 @@ TEST_F(DbFiles, BothFormsRoundTripAwkwardTexts) {
   }
 }
 
+// Texts of the longest length the store keeps, built from the pieces that
+// grow on writing or look like the file's own structure, and an answer that
+// quotes whole items (read cut short, its lines became items of their own).
+TEST_F(DbFiles, XmlRoundTripsLongestTextsFullOfMarkupAndCdataEnds) {
+  const char* pieces[] = {"]]>", "<", "]]", "]", ">", "<![CDATA[", "</q>", "</a>", "<a href=\"x\">", "\n",
+                          "\r\n", "\r", "<item id=\"5\" tmtrpt=\"1\">", "\n</item>\n", "<category name=\"c\">\n",
+                          "</category>\n", "</tellumo>", "&", "x", "\xc4\x85"};
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  auto longest = [&](std::string text) {
+    while (text.size() < size_t(kMaxTextBytes)) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+    text.resize(kMaxTextBytes);
+    return text;
+  };
+  std::string quoted = "see:\n</a>\n</item>\n\n<item id=\"9\" tmtrpt=\"1\">\n<q>injected</q>\n<a>x</a>\n"
+                       "</item>\n\n<item id=\"8\" tmtrpt=\"1\">\n<q>phantom</q>\n<a>y</a>\n</item>\n";
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {std::string(kMaxTextBytes, '<'), [] { std::string a; while (a.size() < size_t(kMaxTextBytes)) a += "]]>";
+                                              return a.substr(0, kMaxTextBytes); }()},
+      {"q", [&] { std::string a; while (a.size() + quoted.size() + 3 < 6100) a += "]]>"; return a + quoted; }()},
+      {longest("plain\r\nlines\r\n"), longest("<b>")},
+      {std::string(kMaxTextBytes, '\n'), "]]>"},
+  };
+  for (int i = 0; i < 28; ++i) texts.push_back({longest(""), longest("")});
+  int sub = category_find_or_add("child", category_find_or_add("top", -1));
+  for (size_t i = 0; i < texts.size(); ++i) make(uint32_t(100 + i), uint16_t(i), texts[i].first.c_str(),
+                                                 texts[i].second.c_str(), i % 2 ? sub : 0);
+  testing::internal::CaptureStderr();
+  reload(load_xml, xml());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(element_count(), int(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    element* e = element_by_id(uint32_t(100 + i));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->q, texts[i].first);
+    EXPECT_EQ(e->a, texts[i].second);
+    EXPECT_STREQ(category_at(e->ctgr)->name, i % 2 ? "child" : "root");
+  }
+  EXPECT_EQ(category_count(), 3);
+}
+
 // An element whose category index is out of range would have no category
 // block to stand in; it is written with category 0 rather than dropped.
 TEST_F(DbFiles, XmlKeepsAnElementOfAMissingCategory) {
