@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -62,6 +63,67 @@ queue_index qindex;
 
 // Ids of the elements made from queue items since the last save.
 std::unordered_set<uint32_t> introduced_ids;
+
+// ---------------------------------------------------------------------------
+// Category name index: (place, name) -> the highest index of that name there,
+// the place being -1 for the roots and the parent's index otherwise, so that
+// category_find_or_add does not compare every category per name (files with
+// many categories looked each one up). Other code renames and moves
+// categories in place, so, like the queue index, it remembers the state it
+// was built for and is rebuilt once that has moved; a hit is checked against
+// the record before it is trusted.
+
+struct category_name_index {
+  std::unordered_map<std::string, int> by_place;
+  bool valid = false;
+  unsigned long serial = 0;
+  const category* const* array = nullptr;
+  int count = 0;
+};
+
+category_name_index cindex;
+
+std::string category_key(int place, const char* name) {
+  std::string key(reinterpret_cast<const char*>(&place), sizeof place);
+  return key += name ? name : "";
+}
+
+int category_place(int k) {
+  int parent = ldb.categories[k]->parent;
+  return parent == k ? -1 : parent;
+}
+
+void cindex_note_state() {
+  cindex.serial = ldb.change_serial;
+  cindex.array = ldb.categories;
+  cindex.count = ldb.category_count;
+}
+
+void cindex_ensure() {
+  if (cindex.valid && cindex.serial == ldb.change_serial && cindex.array == ldb.categories &&
+      cindex.count == ldb.category_count)
+    return;
+  cindex.by_place.clear();
+  cindex.by_place.reserve(static_cast<size_t>(ldb.category_count) + 16);
+  for (int k = 0; k < ldb.category_count; ++k)
+    cindex.by_place[category_key(category_place(k), ldb.categories[k]->name)] = k;
+  cindex.valid = true;
+  cindex_note_state();
+}
+
+// The highest index named name at place, or -1.
+int cindex_find(int place, const char* name) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cindex_ensure();
+    auto found = cindex.by_place.find(category_key(place, name));
+    if (found == cindex.by_place.end()) return -1;
+    int k = found->second;
+    if (k < ldb.category_count && category_place(k) == place && strcmp(ldb.categories[k]->name, name) == 0)
+      return k;
+    cindex.valid = false;  // changed behind our back
+  }
+  return -1;
+}
 
 uint64_t fnv1a(uint64_t h, const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
@@ -612,11 +674,8 @@ int category_find_or_add(const char* raw_name, int parent) {
   char name[kMaxCategoryName + 1];
   clean_category_name(raw_name, name);
   if (!name[0]) return 0;
-  for (int k = ldb.category_count - 1; k >= 0; --k) {
-    const category* c = ldb.categories[k];
-    bool placed = parent == -1 ? c->parent == k : (c->parent == parent && k != parent);
-    if (placed && strcmp(c->name, name) == 0) return k;
-  }
+  int found = cindex_find(parent, name);
+  if (found >= 0) return found;
   if (ldb.category_count >= kMaxCategories) {
     log_error("WARNING: too many categories; items of category \"%s\" go to the first category\n", name);
     return 0;
@@ -627,8 +686,12 @@ int category_find_or_add(const char* raw_name, int parent) {
   c->id = ++ldb.next_category_id;
   ldb.categories[index] = c;
   ++ldb.category_count;
+  cindex.by_place[category_key(category_place(index), name)] = index;
+  cindex_note_state();
   return index;
 }
+
+void category_index_invalidate() { cindex.valid = false; }
 
 void category_create_root() {
   ensure_category_slot();
@@ -638,6 +701,7 @@ void category_create_root() {
 }
 
 void categories_free() {
+  cindex.valid = false;
   for (int i = 0; i < ldb.category_count; ++i) free_category(ldb.categories[i]);
   free(ldb.categories);
   ldb.categories = nullptr;
@@ -713,6 +777,7 @@ void categories_sort() {
     if (--budget < 0) {
       log_error("WARNING: category %d is part of a parent cycle; it becomes a root category\n", k);
       ldb.categories[k]->parent = static_cast<uint16_t>(k);
+      cindex.valid = false;
       continue;
     }
     category_swap(k, parent_of(k));

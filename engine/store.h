@@ -158,6 +158,9 @@ void set_hstick(uint32_t a, uint32_t b);
 
 // Categories
 int category_find_or_add(const char* name, int parent);
+// Forget the name index of category_find_or_add; code that renames or moves
+// categories in place without touch_db calls it.
+void category_index_invalidate();
 void category_create_root();
 void categories_free();
 int category_count();

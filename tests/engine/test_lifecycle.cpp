@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/db_fixture.h"
@@ -318,6 +319,42 @@ TEST_F(Lifecycle, ASaveStoppedBetweenItsRenamesLosesNoMovedItem) {
   ASSERT_EQ(queue_count(), 1);
   EXPECT_STREQ(queue_item_next(nullptr)->q, "was an element");
   qv_deinit(0);
+}
+
+// Each category name is looked up among its siblings while a file is read: a
+// search of every category per name made opening many of them quadratic.
+TEST_F(Lifecycle, ManySiblingCategoriesOpenQuicklyFromEachFile) {
+  const int n = 70000;
+  testing::internal::CaptureStderr();  // a warning for each name beyond the 65535th
+  std::string queue, xml, bin = bin_header(1600000000, 65535);
+  for (int i = 0; i < n; ++i) {
+    std::string name = "category " + std::to_string(i);
+    queue += "<category name=\"" + name + "\">\n<q>q</q>\n<a>a</a>\n</category>\n";
+    xml += "<category name=\"" + name + "\">\n</category>\n";
+    if (i < 65535) bin += bin_category(unsigned(i), name);
+  }
+  struct Case {
+    const char* file;
+    std::string content;
+    int opened;
+  } cases[] = {
+      {"queue.txt", queue, kInitNewDatabase},
+      {"elements.xml", "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n" + xml + "</tellumo>",
+       kInitXmlOnly},
+      {"elements.bin", bin, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const char* name : {"queue.txt", "elements.xml", "elements.bin"}) remove(path(name).c_str());
+    write_file(path(c.file), c.content);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(qv_init(dir.c_str()), c.opened);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(category_count(), kMaxCategories);  // the names beyond go to the first category
+    EXPECT_LT(seconds, 2.0);
+    qv_deinit(0);
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
