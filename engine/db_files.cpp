@@ -49,6 +49,9 @@ constexpr unsigned kMaxBinNameField = kMaxCategoryName + 2;
 // Longest attribute value (name, font, image) the XML reader takes.
 constexpr size_t kMaxXmlAttribute = 128;
 constexpr size_t kLineBuffer = 16384;
+// Category levels the readers hold, as the queue reader does: a tree nested
+// without bound is more than the recursive writers can walk.
+constexpr int kHeldCategoryLevels = 63;
 constexpr const char kCdataOpen[] = "<![CDATA[";
 constexpr size_t kCdataOpenLen = sizeof kCdataOpen - 1;
 constexpr const char kCdataClose[] = "]]>";
@@ -455,8 +458,25 @@ const char kBinDamaged[] =
     "lack of power supply while writting database).\nTherefore I can't read %s; I will try to load "
     "the database version in XML format.\n";
 
-// Reads one category record; false when the file is damaged.
-bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
+// k itself, or, when k lies below the deepest level held, its ancestor on
+// that level.
+int held_category(int k) {
+  int chain[kHeldCategoryLevels + 2];
+  int n = 0;
+  for (int c = k; n < kHeldCategoryLevels + 2;) {
+    chain[n++] = c;
+    int parent = ldb.categories[c]->parent;
+    if (parent == c || parent >= ldb.category_count) break;
+    c = parent;
+  }
+  return n > kHeldCategoryLevels ? chain[n - kHeldCategoryLevels] : k;
+}
+
+// Reads one category record; false when the file is damaged. A category
+// below the deepest level held is added under that level's category, which
+// receives its items and its subcategories' (as with the XML reader's
+// category stack); *too_deep counts them.
+bool read_category_record(bin_reader& r, int i, std::vector<int>& map, int* too_deep) {
   uint16_t parent, len;
   if (!r.u16(&parent) || !r.u16(&len)) return false;
   if (len > kMaxBinNameField) {
@@ -468,9 +488,10 @@ bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
   if (!r.read(name, len)) return false;
   name[len] = 0;
   // A parent index that is not below the record's own (never written) is read as a root.
-  int store_parent = parent < i ? map[parent] : -1;
+  int store_parent = parent < i ? held_category(map[parent]) : -1;
   int index = find_or_add_category(name, store_parent);
-  map[i] = index;
+  map[i] = held_category(index);
+  if (map[i] != index) ++*too_deep;
   if (index != i)
     log_error("Warning: categoriesMap[%d]==%d, curCat=%d, catName=[%s] (seems like there is a problem "
               "with category data, but it will be automatically fixed)\n",
@@ -977,7 +998,12 @@ int load_bin(const char* path) {
   free_category_records();
   ldb.element_count = 0;
   std::vector<int> map(n, 0);
-  for (int i = 0; ok && i < n; ++i) ok = read_category_record(r, i, map);
+  int too_deep = 0;
+  for (int i = 0; ok && i < n; ++i) ok = read_category_record(r, i, map, &too_deep);
+  if (too_deep > 0)
+    log_error("WARNING: elements.bin nests categories deeper than %d levels; the items of %d deeper "
+              "categories go to their ancestor on the deepest level.\n",
+              kHeldCategoryLevels, too_deep);
   if (ok && ldb.category_count < n)
     log_error("Warning: %d category/categories data was superflous in elements.bin\n", n - ldb.category_count);
 
@@ -1181,7 +1207,7 @@ char* tag_content_dup(const char* text, const char* start_tag, const char* end_t
 // holds: a file nesting deeper would build a tree so deep that the
 // recursive writers overflow the stack. Deeper categories are still added
 // under the deepest one held, which receives their items.
-constexpr size_t kCategoryStackSize = 64;
+constexpr size_t kCategoryStackSize = kHeldCategoryLevels + 1;
 static int category_stack_overflow = 0;
 
 void category_stack_reset() {

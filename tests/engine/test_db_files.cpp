@@ -1,5 +1,6 @@
 // elements.bin and elements.xml: the exact bytes written, both readers with
 // their clamps, warnings and failures, and the round trip of awkward texts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,65 @@ TEST_F(DbFiles, BinaryReaderRefusesOtherVersionsAndDamage) {
 std::string xml_file(const std::string& version, const std::string& body, bool closed = true) {
   return "<?xml version=\"1.0\"?>\n<!--\ncomment <tellumo core_version=\"99\">\n-->\n<tellumo core_version=\"" +
          version + "\" time_of_start=\"777\">\n" + body + (closed ? "</tellumo>" : "");
+}
+
+// A chain of categories nested deeper than the readers hold: elements.bin is
+// held to the same 63 levels as elements.xml, with the same result, and a
+// chain of 65,000 costs neither the stack of the writers nor a warning per
+// category.
+TEST_F(DbFiles, BinaryCategoryChainsAreHeldToTheDepthOfTheXmlReader) {
+  // The tree and the items' categories as paths of names.
+  auto tree = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < category_count(); ++i) {
+      std::string path;
+      for (int c = i, steps = 0; steps <= category_count(); ++steps) {
+        path = category_at(c)->name + ("/" + path);
+        if (category_at(c)->parent == c) break;
+        c = category_at(c)->parent;
+      }
+      out.push_back(path);
+    }
+    for (const element* e = element_next(nullptr); e; e = e->next)
+      out.push_back(std::string(e->q) + " in " + category_at(e->ctgr)->name);
+    return out;
+  };
+  auto chain = [](int depth, std::string* xml) {
+    std::string bin = bin_header(1600000000, unsigned(depth));
+    for (int i = 0; i < depth; ++i) bin += bin_category(unsigned(i ? i - 1 : 0), "c" + std::to_string(i));
+    for (int at : {10, 62, 63, 64, depth - 1})
+      bin += bin_element(1, unsigned(at), uint32_t(at + 1), "item " + std::to_string(at), "a");
+    if (xml) {
+      std::string body;
+      for (int i = 0; i < depth; ++i) {
+        body += "<category name=\"c" + std::to_string(i) + "\">\n";
+        for (int at : {10, 62, 63, 64, depth - 1})
+          if (at == i) body += "<item id=\"" + std::to_string(at + 1) + "\" tmtrpt=\"1\">\n<q>item " +
+                               std::to_string(at) + "</q>\n<a>a</a>\n</item>\n";
+      }
+      for (int i = 0; i < depth; ++i) body += "</category>\n";
+      *xml = xml_file("12", body);
+    }
+    return bin;
+  };
+  std::string xml_text;
+  write_file(bin(), chain(100, &xml_text));
+  write_file(xml(), xml_text);
+  capture_load(load_xml, xml(), 0);
+  std::vector<std::string> from_xml = tree();
+  erase_memory_after_ll();
+  std::string err = capture_load(load_bin, bin(), 0);
+  EXPECT_EQ(tree(), from_xml);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  erase_memory_after_ll();
+  write_file(bin(), chain(65000, nullptr));
+  err = capture_load(load_bin, bin(), 0);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 2000);
+  EXPECT_STREQ(category_at(element_by_id(65000)->ctgr)->name, "c62");
+  reload(load_xml, xml());
+  EXPECT_STREQ(category_at(element_by_id(65000)->ctgr)->name, "c62");
+  EXPECT_EQ(element_count(), 5);
 }
 
 TEST_F(DbFiles, XmlReaderChecksTheCoreVersion) {
