@@ -118,9 +118,19 @@ void install_signal_handlers() {
   localtime_r(&now, &local);
   signal_utc_offset = local.tm_gmtoff;
 
+  // A stack overflow leaves the handler no stack to run on: it gets one of
+  // its own, so that the overflow is still logged.
+  static char handler_stack[64 * 1024];
+  stack_t alternate;
+  memset(&alternate, 0, sizeof alternate);
+  alternate.ss_sp = handler_stack;
+  alternate.ss_size = sizeof handler_stack;
+  sigaltstack(&alternate, nullptr);
+
   struct sigaction fatal;
   memset(&fatal, 0, sizeof fatal);
   fatal.sa_handler = fatal_signal_handler;
+  fatal.sa_flags = SA_ONSTACK;
   sigemptyset(&fatal.sa_mask);
   for (int s : {SIGILL, SIGSEGV, SIGFPE, SIGABRT, SIGBUS}) sigaction(s, &fatal, nullptr);
   signal(SIGPIPE, SIG_IGN);

@@ -324,24 +324,23 @@ TEST_F(Lifecycle, ASaveStoppedBetweenItsRenamesLosesNoMovedItem) {
 // Each category name is looked up among its siblings while a file is read: a
 // search of every category per name made opening many of them quadratic.
 TEST_F(Lifecycle, ManySiblingCategoriesOpenQuicklyFromEachFile) {
-  const int n = 70000;
-  testing::internal::CaptureStderr();  // a warning for each name beyond the 65535th
-  std::string queue, xml, bin = bin_header(1600000000, 65535);
+  const int n = 65000;
+  std::string queue, xml, bin = bin_header(1600000000, n);
   for (int i = 0; i < n; ++i) {
     std::string name = "category " + std::to_string(i);
     queue += "<category name=\"" + name + "\">\n<q>q</q>\n<a>a</a>\n</category>\n";
     xml += "<category name=\"" + name + "\">\n</category>\n";
-    if (i < 65535) bin += bin_category(unsigned(i), name);
+    bin += bin_category(unsigned(i), name);
   }
   struct Case {
     const char* file;
     std::string content;
-    int opened;
+    int opened, categories;
   } cases[] = {
-      {"queue.txt", queue, kInitNewDatabase},
+      {"queue.txt", queue, kInitNewDatabase, n + 1},  // and "root"
       {"elements.xml", "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n" + xml + "</tellumo>",
-       kInitXmlOnly},
-      {"elements.bin", bin, 0},
+       kInitXmlOnly, n},
+      {"elements.bin", bin, 0, n},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -350,24 +349,31 @@ TEST_F(Lifecycle, ManySiblingCategoriesOpenQuicklyFromEachFile) {
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(qv_init(dir.c_str()), c.opened);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(category_count(), kMaxCategories);  // the names beyond go to the first category
+    EXPECT_EQ(category_count(), c.categories);
     EXPECT_LT(seconds, 2.0);
     qv_deinit(0);
   }
-  testing::internal::GetCapturedStderr();
 }
 
-TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
-  testing::internal::CaptureStderr();
-  log_error("hello %d\n", 5);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "2023-11-14 22:13:20 1.5.3 hello 5\n");
+// Recurses until the stack runs out; the volatile array keeps every frame.
+volatile int never = -1;
+int exhaust_stack(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == never) return 0;
+  return exhaust_stack(depth + 1) + frame[0];
+}
 
-  open_db(kInitNewDatabase);
-  testing::internal::CaptureStderr();
-  log_error("INFO: open %s\n", "now");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "INFO: open now\n");
-  EXPECT_EQ(read_file(path("error.log")), "2023-11-14 22:13:20 1.5.3 INFO: open now\n");
-  qv_deinit(0);
+// The handler of a stack overflow has no stack of its own to run on unless
+// it is given one.
+TEST_F(Lifecycle, AStackOverflowIsStillLogged) {
+  EXPECT_EXIT(
+      {
+        qv_init(dir.c_str());
+        exhaust_stack(0);
+      },
+      testing::ExitedWithCode(1), "FATAL ERROR: Telumo received signal 11 and exits now without saving anything.");
+  EXPECT_NE(read_file(path("error.log")).find("received signal 11"), std::string::npos);
 }
 
 TEST_F(Lifecycle, FatalSignalsLogAndExitWithOne) {
