@@ -733,8 +733,7 @@ int read_xml_header(FILE* f, char* line, const char* path) {
       in_comment = !strstr(line + 4, "-->");
       continue;
     }
-    // Files of core version 10 and less may carry the old root name.
-    if (!in_root && !strstr(line, "<tellumo") && !strstr(line, "<quorvel")) continue;
+    if (!in_root && !is_xml_root_line(line)) continue;
     in_root = true;
     if (!version_seen) {
       if (const char* v = strstr(line, " core_version=")) {
@@ -1151,6 +1150,10 @@ unsigned long read_a_number(const char* text) {
 const char* find_tag_first(const char* line, const char* tag) {
   const char* p = line ? strchr(line, '<') : nullptr;
   return p && starts_with(p, tag) ? p : nullptr;
+}
+
+bool is_xml_root_line(const char* line) {
+  return strstr(line, "<tellumo") || strstr(line, "<quorvel");
 }
 
 const char* find_answer_end(const char* text) {

@@ -40,6 +40,9 @@ uint32_t parse_color(const char* text);
 unsigned long read_a_number(const char* text);
 // Position of tag in line when no other '<' comes before it, else null.
 const char* find_tag_first(const char* line, const char* tag);
+// Whether the line opens the root element of an elements.xml: "<tellumo", or
+// the "<quorvel" of older files. Every reader of the file takes both.
+bool is_xml_root_line(const char* line);
 // Reads a question or answer body that starts at start (the text after <q>
 // or <a>) and may go on over further lines of file, up to end_tag. The body
 // is read whole, its CDATA sections joined, and then cut to the store's
