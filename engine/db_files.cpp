@@ -49,9 +49,6 @@ constexpr unsigned kMaxBinNameField = kMaxCategoryName + 2;
 // Longest attribute value (name, font, image) the XML reader takes.
 constexpr size_t kMaxXmlAttribute = 128;
 constexpr size_t kLineBuffer = 16384;
-// Category levels the readers hold, as the queue reader does: a tree nested
-// without bound is more than the recursive writers can walk.
-constexpr int kHeldCategoryLevels = 63;
 constexpr const char kCdataOpen[] = "<![CDATA[";
 constexpr size_t kCdataOpenLen = sizeof kCdataOpen - 1;
 constexpr const char kCdataClose[] = "]]>";

@@ -20,6 +20,10 @@ constexpr int kMaxReviews = 127;
 // Category indexes and the count are 16-bit: a file that names more
 // categories puts the rest into category 0 instead of wrapping the count.
 constexpr int kMaxCategories = 65535;
+// Category levels the file readers hold: a category nested deeper is put one
+// level below the deepest (its items go to that deepest one), so no tree
+// they build is deeper than this plus one.
+constexpr int kHeldCategoryLevels = 63;
 // The category array grows by this many slots.
 constexpr int kCategoryGrowth = 64;
 // Size of the ring of recently shown elements.
