@@ -94,12 +94,6 @@ float get_le32(const unsigned char* p) {
   return f;
 }
 
-bool case_is_finite(const training_case& c) {
-  for (float v : c.in)
-    if (!std::isfinite(v)) return false;
-  return std::isfinite(c.target);
-}
-
 void free_user_cases() {
   for (int i = ann.builtin_count; i < ann.total; ++i) free(ann.cases[i]);
   ann.total = ann.builtin_count;
@@ -123,7 +117,7 @@ void load_user_cases() {
     for (int k = 0; k < kAnnInputs; ++k) c.in[k] = get_le32(record + 4 * k);
     c.target = get_le32(record + 16);
     // A NaN would spread through every weight at the first training step.
-    if (!case_is_finite(c)) continue;
+    if (!training_case_is_finite(c)) continue;
     append_case(c);
   }
   fclose(f);
@@ -242,6 +236,12 @@ void qv_nn_free() {
   ann.added_count = 0;
   ann.added_flag = false;
   ann.initialised = false;
+}
+
+bool training_case_is_finite(const training_case& c) {
+  for (float v : c.in)
+    if (!std::isfinite(v)) return false;
+  return std::isfinite(c.target);
 }
 
 int load_weights() {

@@ -394,12 +394,6 @@ void receive_records(int socket) {
   net_raise(kErrNotFinite);
 }
 
-bool is_finite_case(const training_case& c) {
-  for (float v : c.in)
-    if (!std::isfinite(v)) return false;
-  return std::isfinite(c.target);
-}
-
 // Takes every complete case out of the output area; returns the bytes left.
 unsigned take_cases(unsigned char* area, unsigned have) {
   unsigned used = 0;
@@ -408,7 +402,7 @@ unsigned take_cases(unsigned char* area, unsigned have) {
     training_case c;
     for (int i = 0; i < 4; i++) c.in[i] = get_f32(area + used + 4 * i);
     c.target = get_f32(area + used + 16);
-    if (!is_finite_case(c)) not_finite();
+    if (!training_case_is_finite(c)) not_finite();
     // push_back grows the array geometrically: millions of cases cost linear time.
     received_cases.push_back(static_cast<training_case*>(xmalloc(sizeof(training_case))));
     *received_cases.back() = c;
