@@ -308,7 +308,6 @@ void knowledge_manager::buildWidgets() {
 void knowledge_manager::installHotKeys() {
   FXAccelTable* keys = getAccelTable();
   keys->addAccel(MKUINT(KEY_Delete, 0), this, FXSEL(SEL_COMMAND, ID_KM_DELETE));
-  keys->addAccel(MKUINT(KEY_KP_Delete, 0), this, FXSEL(SEL_COMMAND, ID_KM_DELETE));
   keys->addAccel(MKUINT(KEY_Delete, SHIFTMASK), this, FXSEL(SEL_COMMAND, ID_KM_DELETE_SILENT));
   keys->addAccel(MKUINT(KEY_Insert, 0), this, FXSEL(SEL_COMMAND, ID_KM_EDIT));
   keys->addAccel(MKUINT(KEY_F1, 0), this, FXSEL(SEL_COMMAND, ID_KM_MOVE_UP));
