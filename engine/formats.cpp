@@ -249,34 +249,36 @@ int tl_import(const char* path, int default_ctgr) {
   return added;
 }
 
+// The importers' streams belong to this one thread, so the characters are
+// read without taking the stream's lock each time.
 int csv_read_field(FILE* f, char* buffer) {
-  int c = getc(f);
+  int c = getc_unlocked(f);
   // A CRLF line end after a quoted field counts as the line end, or its CR
   // would become a field of its own and shift every later pair.
   if (c == '\r') {
-    int next = getc(f);
+    int next = getc_unlocked(f);
     if (next == '\n')
       c = next;
     else if (next != EOF)
       ungetc(next, f);
   }
-  if (c == '\n' || c == ',') c = getc(f);
+  if (c == '\n' || c == ',') c = getc_unlocked(f);
   if (c == EOF) return 1;
   int n = 0;
   if (c != '"') {
     while (c != EOF && c != '\n' && c != ',') {
       if (n >= kCsvFieldBytes - 1) return -1;
       buffer[n++] = static_cast<char>(c);
-      c = getc(f);
+      c = getc_unlocked(f);
     }
     buffer[n] = '\0';
     return 0;
   }
   for (;;) {
-    c = getc(f);
+    c = getc_unlocked(f);
     if (c == EOF) break;
     if (c == '"') {
-      int next = getc(f);
+      int next = getc_unlocked(f);
       if (next != '"') {
         if (next != EOF) ungetc(next, f);
         break;
