@@ -13,6 +13,8 @@
 #include "managers/addedStatsTable.h"
 #include "managers/item_stats.h"
 #include "managers/scheduleTable.h"
+#include "net/online_manager.h"
+#include "net/readyMadeDbs.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -30,13 +32,32 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 // results, the duplicate and difficult-items managers, the ready-made
 // databases and the options dialog are filled together with those windows.
 
-bool qv_window::onlineManagerShown() { return false; }
+bool qv_window::onlineManagerShown() { return onlineManagerWindow && onlineManagerWindow->shown(); }
 int qv_window::knowledgeManagerCategory() { return -1; }
 void qv_window::closeSatelliteWindows(bool) {}
 
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
+  if (onlineManagerWindow) {
+    if (onlineManagerWindow->shown()) onlineManagerWindow->setFocus();
+    return 1;
+  }
+  if (inputHasUnsavedText() && askSaveInput()) return 1;
+  if (window_mode != kModeIdle) goIdleWelcome();
+  onlineManagerWindow = new online_manager(this);
+  // Shown and left to the application's event loop: execute returns at once.
+  if (onlineManagerWindow->execute(PLACEMENT_CURSOR) != 0) {
+    delete onlineManagerWindow;
+    onlineManagerWindow = nullptr;
+  }
+  return 1;
+}
+
+long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) {
+  readyMadeDbs window(this);
+  window.execute(PLACEMENT_OWNER);
+  return 1;
+}
 long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }
