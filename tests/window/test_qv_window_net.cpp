@@ -11,6 +11,7 @@
 #include <dirent.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,10 @@ TEST_F(NetCommands, AnotherDatabaseThenCopyFromServerLeavesASnapshotOfTheOldOne)
   current_element = element_next(nullptr);
   w->lastGradeRecord->valid = 1;
   w->windowCategory = 7;
+  w->findFilter = static_cast<category_filter*>(malloc(2 * sizeof(category_filter)));
+  w->findFilter[0] = 5;  // no such index once the server's two categories are in
+  w->findFilter[1] = -1;
+  session->app()->lastchosencategories = {0, 5};
   std::vector<shown> boxes = run(qv_window::ID_NET_SYNC, {"Copy Database From Server"}, false, [](FXTopWindow* top) {
     EXPECT_TRUE(harness::check_window(top, "another_database"));
   });
@@ -201,6 +206,8 @@ TEST_F(NetCommands, AnotherDatabaseThenCopyFromServerLeavesASnapshotOfTheOldOne)
   EXPECT_EQ(current_element, nullptr);
   EXPECT_EQ(w->lastGradeRecord->valid, 0);
   EXPECT_EQ(w->windowCategory, 0);
+  EXPECT_EQ(w->findFilter, nullptr);
+  EXPECT_EQ(session->app()->lastchosencategories, (std::set<uint32_t>{0}));
   EXPECT_EQ(ldb.time_of_start, kServerStart);
   EXPECT_STREQ(element_next(nullptr)->q, "Katze");
 
