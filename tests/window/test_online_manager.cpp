@@ -102,11 +102,18 @@ class OnlineManager : public netWindowTest {
   // it is up and may choose an entry (it then pops down).
   void popup(online_manager* m, std::function<void(FXMenuPane*)> inspect) {
     choreRunner probe;
-    probe.run = [&] {
-      ASSERT_NE(m->popupMenu, nullptr);
+    // The menu's own request (the user's grade) pumps events too: the probe
+    // waits until the menu is up.
+    std::function<void()> step = [&] {
+      if (!m->popupMenu || !m->popupMenu->shown()) {
+        probe.run = step;
+        m->getApp()->addChore(&probe, 1);
+        return;
+      }
       inspect(m->popupMenu);
-      if (m->popupMenu) m->popupMenu->popdown();
+      m->popupMenu->popdown();
     };
+    probe.run = step;
     m->getApp()->addChore(&probe, 1);
     FXEvent event{};
     event.root_x = 100;
