@@ -12,9 +12,13 @@
 #include "managers/Stats.h"
 #include "managers/addedStatsTable.h"
 #include "managers/item_stats.h"
+#include "managers/knowledge_manager.h"
 #include "managers/scheduleTable.h"
 #include "net/online_manager.h"
 #include "net/readyMadeDbs.h"
+#if __has_include("managers/search_results.h")
+#include "managers/search_results.h"
+#endif
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -33,16 +37,57 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 // databases and the options dialog are filled together with those windows.
 
 bool qv_window::onlineManagerShown() { return onlineManagerWindow && onlineManagerWindow->shown(); }
-int qv_window::knowledgeManagerCategory() { return -1; }
-void qv_window::closeSatelliteWindows(bool) {}
+int qv_window::knowledgeManagerCategory() {
+  return knowledgeManagerWindow ? knowledgeManagerWindow->currentCategoryIndex() : -1;
+}
+void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
+  const FXSelector cancel = FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL);
+  (void)searchResultsFirst;  // unused until the search results window is built
+#if __has_include("managers/search_results.h")
+  if (searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (knowledgeManagerWindow) knowledgeManagerWindow->handle(this, cancel, nullptr);
+#if __has_include("managers/search_results.h")
+  if (!searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (onlineManagerWindow) onlineManagerWindow->handle(this, cancel, nullptr);
+}
 
-long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
+  if (knowledgeManagerWindow) {
+    knowledgeManagerWindow->raise();
+    knowledgeManagerWindow->setFocus();
+    return 1;
+  }
+  if (inputHasUnsavedText() && askSaveInput()) return 1;
+#if __has_include("managers/search_results.h")
+  if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+#endif
+  element* e = current_element;
+  queue_item* item = current_queue_item;
+  // An item opened for editing keeps its corrections: the manager shows it
+  // again, and the idle screen below would drop them.
+  if (questionEditor->isEditable()) {
+    if (e)
+      storeEditsToItem(e, false);
+    else if (item)
+      storeEditsToQueueItem(item, false);
+  }
+  if (window_mode != kModeIdle) goIdleWelcome();
+  window_mode = kModeManager;
+  knowledgeManagerWindow = new knowledge_manager(this, e, item);
+  knowledgeManagerWindow->execute(PLACEMENT_CURSOR);
+  return 1;
+}
 long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
   if (onlineManagerWindow) {
     if (onlineManagerWindow->shown()) onlineManagerWindow->setFocus();
     return 1;
   }
   if (inputHasUnsavedText() && askSaveInput()) return 1;
+#if __has_include("managers/search_results.h")
+  if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+#endif
   if (window_mode != kModeIdle) goIdleWelcome();
   onlineManagerWindow = new online_manager(this);
   // Shown and left to the application's event loop: execute returns at once.
