@@ -190,61 +190,6 @@ bool same_qa_stripped(const char* q1, const char* a1, const char* q2, const char
   return strcmp(x, y) == 0;
 }
 
-namespace {
-// A label is cut once it holds this many bytes; a media marker may take it
-// up to 4 bytes further before "..." follows.
-constexpr size_t kLabelCutBytes = 314;
-
-bool starts(const char* p, const char* prefix) { return strncmp(p, prefix, strlen(prefix)) == 0; }
-}  // namespace
-
-std::string strip_markup_one_line(const char* text) {
-  std::string label;
-  bool span_open = false;
-  const char* p = text ? text : "";
-  for (;;) {
-    if (label.size() >= kLabelCutBytes) return label + "...";
-    if (!*p) return label;
-    if (*p == '\n') {
-      label += ' ';
-      ++p;
-      continue;
-    }
-    if (*p != '<') {
-      label += *p++;
-      continue;
-    }
-    if (p[1] && p[1] != '/' && p[2] == '>') {  // "<b>"
-      p += 3;
-    } else if (p[1] == '/' && p[2] == '>') {  // "</>"
-      p += 3;
-    } else if (p[1] == '/' && p[2] && p[3] == '>') {  // "</b>"
-      p += 4;
-    } else if (starts(p, "<img>") || starts(p, "<snd>")) {
-      const char* end = strstr(p + 5, p[1] == 'i' ? "</img>" : "</snd>");
-      if (end) {
-        label.append(p, 5);
-        p = end + 6;
-      } else {
-        ++p;  // an unfinished block reads as text
-      }
-    } else if (starts(p, "<span style=") || starts(p, "<a href=")) {
-      const char* end = strchr(p, '>');
-      if (end) {
-        span_open = true;
-        p = end + 1;
-      } else {
-        ++p;
-      }
-    } else if (span_open && starts(p, "</span>")) {
-      span_open = false;
-      p += 7;
-    } else {
-      label += *p++;
-    }
-  }
-}
-
 const char* short_text(const char* text) {
   static char buffer[kShortTextWhole + 1];
   size_t len = strlen(text);

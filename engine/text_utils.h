@@ -13,10 +13,6 @@
 void strip_tags_inplace(char* text, bool cut_at_media);
 int strip_tags_to_buf(char* destination, const char* text, int size);
 bool same_qa_stripped(const char* q1, const char* a1, const char* q2, const char* a2);
-// The one-line label of an item text in the managers' trees and lists: the
-// markup switches dropped, each media block shown as "<img>" or "<snd>",
-// newlines as blanks, and cut with "..." once it holds 314 bytes.
-std::string strip_markup_one_line(const char* text);
 // The text itself when at most 13 bytes long, else its first 9 bytes and
 // "..."; a static buffer that the next call overwrites.
 const char* short_text(const char* text);

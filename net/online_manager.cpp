@@ -31,7 +31,7 @@
 #include "app/stored_size.h"
 #include "engine/exec_tags.h"
 #include "engine/lifecycle.h"
-#include "engine/text_utils.h"
+#include "engine/item_labels.h"
 #include "net/online.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewer.h"

@@ -10,9 +10,10 @@
 #include "app/myApp.h"
 #include "engine/lifecycle.h"
 #include "engine/store.h"
-#include "engine/text_utils.h"
+#include "engine/item_labels.h"
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
+#include "managers/knowledge_manager.h"
 #include "net/online.h"
 #include "net/online_drag.h"
 #include "net/online_manager.h"
@@ -235,13 +236,17 @@ int online_manager::downloadItem(FXTreeItem* node, int idx) {
   if (idx < 0) return 0;
   queue_item* added = queue_item_new(it->second->question, it->second->answer, idx);
   if (!added) return 1;
+  if (main_window && main_window->knowledgeManagerWindow) main_window->knowledgeManagerWindow->addQueuedItemNode(added);
   return 0;
 }
 
 int online_manager::downloadNode(FXTreeItem* node, int idx) {
   if (!online_is_category_node(node)) return downloadItem(node, idx);
+  const int before = category_count();
   const int local = category_find_or_add(node->getText().text(), idx);
   const int local_id = category_id(local);
+  if (category_count() > before && main_window && main_window->knowledgeManagerWindow)
+    main_window->knowledgeManagerWindow->addCategoryNode(local);
   int duplicates = 0;
   for (FXTreeItem* child = node->getFirst(); child; child = child->getNext()) {
     const int target = category_index_by_id(local_id);

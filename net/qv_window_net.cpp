@@ -31,7 +31,6 @@
 #include "net/media_exchange.h"
 #include "net/net_api.h"
 #include "net/online.h"
-#include "net/online_manager.h"
 #include "net/qv_window_pump.h"
 #include "net/sync_messages.h"
 #include "widgets/my_dialog.h"
@@ -71,7 +70,6 @@ struct pair_text {
 // would touch the database meanwhile are dropped.
 void close_windows_and_chores(qv_window* w) {
   w->closeSatelliteWindows(false);
-  if (w->onlineManagerWindow) w->onlineManagerWindow->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
   w->getApp()->removeChore(w, main_window_ids::ID_ANN_TRAIN);
   w->getApp()->removeChore(w, main_window_ids::ID_STATUS_COUNTERS);
 }

@@ -42,32 +42,6 @@ TEST(StripTags, ToBufferTurnsNewlinesIntoBlanksAndMarksExec) {
   EXPECT_FALSE(same_qa_stripped("q", "a", "q", "b"));
 }
 
-TEST(OneLineLabel, DropsSwitchesAndMarksMediaBlocks) {
-  const struct {
-    const char* text;
-    const char* label;
-  } cases[] = {
-      {"<b>bold</b> and <u>under</u>\nnext", "bold and under next"},
-      {"<span style=\"color:#ff0000\">red</span> <a href=\"http://x\">link</a>", "red link"},
-      {"</span> stays without an open span", "</span> stays without an open span"},
-      {"a </> b", "a  b"},
-      {"see <img>cat.png</img> and <snd>purr.wav</snd>!", "see <img> and <snd>!"},
-      {"open <img>cat.png", "open img>cat.png"},
-      {"<span style=no end", "span style=no end"},
-      {"run <exec>ls</exec>", "run <exec>ls</exec>"},
-      {"x < y", "x < y"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(strip_markup_one_line(c.text), c.label) << c.text;
-}
-
-TEST(OneLineLabel, CutsAt314BytesEvenWhenTheTextEndsThere) {
-  EXPECT_EQ(strip_markup_one_line(std::string(313, 'x').c_str()), std::string(313, 'x'));
-  EXPECT_EQ(strip_markup_one_line(std::string(314, 'x').c_str()), std::string(314, 'x') + "...");
-  // A media marker may carry the label past the limit before the cut.
-  std::string long_text = std::string(312, 'y') + "<img>a.png</img>tail";
-  EXPECT_EQ(strip_markup_one_line(long_text.c_str()), std::string(312, 'y') + "<img>...");
-}
-
 TEST(ShortText, CutsAfterThirteenBytes) {
   EXPECT_STREQ("13 bytes long", short_text("13 bytes long"));
   EXPECT_STREQ("14 bytes ...", short_text("14 bytes long!"));
