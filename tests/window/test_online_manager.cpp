@@ -14,6 +14,7 @@
 #include "engine/store.h"
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
+#include "managers/knowledge_manager.h"
 #include "net/net_api.h"
 #include "net/online_drag.h"
 #include "net/online_manager.h"
@@ -570,6 +571,41 @@ TEST_F(OnlineManager, PolishWindow) {
   EXPECT_EQ(text_of(m->getTitle()), "Menedżer baz nauki online Tellumo");
   EXPECT_TRUE(harness::check_window(m, "online_manager-pl"));
   ui_language = kLanguageEnglish;
+}
+
+TEST_F(OnlineManager, DownloadShowsNewCategoriesAndItemsInTheOpenKnowledgeManager) {
+  startWindow("", [] { category_find_or_add("Local", 0); });
+  serveTree();
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_KNOWLEDGE_MANAGER), nullptr);
+  knowledge_manager* km = w->knowledgeManagerWindow;
+  ASSERT_NE(km, nullptr);
+  online_manager* m = open();
+  harness::pump(300);
+  click(m, node(m, -1));
+  expand(m, node(m, -1));
+  harness::pump(200);
+  harness::modalResponder responder;
+  const int local = category_find_or_add("Local", 0);
+  responder.act(
+      [local](FXTopWindow* top) {
+        catListDialog* picker = static_cast<catListDialog*>(top);
+        picker->selectCategory(category_id(local));
+        EXPECT_TRUE(harness::click(picker->selectButton()));
+      },
+      "pick");
+  responder.press("OK");
+  m->handle(m, FXSEL(SEL_COMMAND, online_manager::ID_ONLINE_DOWNLOAD), nullptr);
+  EXPECT_EQ(queue_count(), 2);
+  // The new categories and the queued items have their nodes there.
+  auto has_label = [&](const char* label) {
+    for (FXTreeItem* n = km->treeList()->getFirstItem(); n; n = n->getBelow())
+      if (text_of(n->getText()) == label) return true;
+    return false;
+  };
+  EXPECT_TRUE(has_label("Languages"));
+  EXPECT_TRUE(has_label("Polish"));
+  EXPECT_TRUE(has_label("dog"));
+  EXPECT_TRUE(has_label("hello world"));
 }
 
 }  // namespace

@@ -487,4 +487,26 @@ TEST_F(NetCommands, PolishDialogs) {
   ui_language = kLanguageEnglish;
 }
 
+TEST_F(NetCommands, ATransferClosesTheManagersFirst) {
+  startWindow("", local_data);
+  {
+    tsrv::online_server_state& st = online();
+    std::lock_guard<std::mutex> lock(server->mutex);
+    st.categories[0] = tsrv::record(1, "Languages", '\n');
+    st.categories[1] = "";
+  }
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_KNOWLEDGE_MANAGER), nullptr);
+  ASSERT_NE(w->knowledgeManagerWindow, nullptr);
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_ONLINE_MANAGER), nullptr);
+  ASSERT_NE(w->onlineManagerWindow, nullptr);
+  harness::pump(200);
+  run(qv_window::ID_NET_SYNC);
+  EXPECT_EQ(status(), "Database synced successfully (copied to server).");
+  harness::pump(200);
+  // Both were closed before the records could change, and deleted by their
+  // chores once the wait was over.
+  EXPECT_EQ(w->knowledgeManagerWindow, nullptr);
+  EXPECT_EQ(w->onlineManagerWindow, nullptr);
+}
+
 }  // namespace
