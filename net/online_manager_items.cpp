@@ -351,6 +351,8 @@ long online_manager::onDndRequest(FXObject*, FXSelector, void* ptr) {
   return 1;
 }
 
-// The pointer is over the knowledge manager's tree with only categories
-// dragged: their download there happens when the drag ends.
+// Whether a drop here would download the dragged categories into the
+// knowledge manager. A drop on one of its nodes is the knowledge manager's
+// own drop; dropped beside them nothing is downloaded in this build, and the
+// cursor says so.
 bool online_manager::dragMayDownloadToKnowledgeManager() const { return false; }
