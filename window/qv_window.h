@@ -597,3 +597,11 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// A picture given by its "http://" address, downloaded into directory (which
+// ends in '/') under the address's file name, made free when taken: 1 with
+// result the file, -1 when it failed or was refused (the user was told; an
+// "https://" address is never fetched), 0 when the address is no web address
+// (a local path).
+int download_image(FX::FXWindow* owner, const FX::FXString& address, const FX::FXString& directory,
+                   FX::FXString& result);
