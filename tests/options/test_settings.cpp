@@ -61,13 +61,22 @@ bool has_line(const std::string& text, const std::string& line) {
   return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
 }
 
+// Lets the events run, then the toolkit's update pass, in which the controls
+// show their values: the event loop runs it only when idle, which a loaded
+// machine may not reach within a short pump.
+void settle() {
+  harness::pump(20);
+  application->forceRefresh();
+  harness::pump(10);
+}
+
 // A choice made from a list box, as the list's popup reports it.
 void choose(FXListBox* list, int index) {
   ASSERT_EQ(harness::press_refusal(list), "") << "list box";
   list->setCurrentItem(index);
   list->getTarget()->handle(list, FXSEL(SEL_COMMAND, list->getSelector()),
                             reinterpret_cast<void*>(static_cast<FXival>(index)));
-  harness::pump(20);
+  settle();
 }
 
 // Text typed into a field and confirmed with Enter.
@@ -75,7 +84,7 @@ void enter(FXTextField* field, const char* text) {
   field->setText(text);
   harness::send_key(field, SEL_KEYPRESS, KEY_Return);
   harness::send_key(field, SEL_KEYRELEASE, KEY_Return);
-  harness::pump(20);
+  settle();
 }
 
 // A slider dragged to the value and released.
@@ -83,7 +92,7 @@ void release_at(FXSlider* slider, int value) {
   slider->setValue(value);
   slider->getTarget()->handle(slider, FXSEL(SEL_COMMAND, slider->getSelector()),
                               reinterpret_cast<void*>(static_cast<FXival>(value)));
-  harness::pump(20);
+  settle();
 }
 
 FXCheckButton* find_check(FXWindow* root, const std::string& caption) {
@@ -157,7 +166,7 @@ TEST_F(settingsTest, SoftLimitsAndNewDaysThatClose) {
                {"0", "3:3", false},  {"0", "30:00", false}, {"0", "29:59", false}, {"0", " 3:30", false}};
   for (const auto& c : cases) {
     dialog->show(PLACEMENT_OWNER);
-    harness::pump(20);
+    settle();
     dialog->softLimitTextField()->setText(c.limit);
     dialog->newDayTextField()->setText(c.day);
     if (!c.closes) responder.press("OK");
@@ -235,20 +244,20 @@ struct keyboardTest : settingsTest {
     open();
     dialog->showPage(settings::PAGE_KEYBOARD);
     dialog->keyboardTabs()->setCurrent(2);  // Functions
-    harness::pump(20);
+    settle();
   }
   shortcut_table* table() { return application->keyshortcuts; }
   // Focuses the slot's field, presses the keys, and moves the focus on.
   void bind(int slot, const std::vector<std::pair<FXuint, FXuint>>& keys) {
     FXTextField* field = dialog->keyField(slot);
     field->setFocus();
-    harness::pump(20);
+    settle();
     for (const auto& k : keys) press_key(field, k.first, k.second);
     leave(slot);
   }
   void leave(int slot) {
     dialog->keyField(slot == 42 ? 43 : 42)->setFocus();
-    harness::pump(30);
+    settle();
   }
 };
 
@@ -260,7 +269,7 @@ TEST_F(keyboardTest, AKeyMovesFromTheSlotThatHeldIt) {
   EXPECT_STREQ(win->knowledgeManagerEntry->getAccelText().text(), "Ctrl+G");
   FXTextField* field = dialog->keyField(41);  // general statistics
   field->setFocus();
-  harness::pump(20);
+  settle();
   press_key(field, 'g', CONTROLMASK);
   EXPECT_STREQ(field->getText().text(), "Ctrl+G");
   leave(41);
@@ -287,7 +296,7 @@ TEST_F(keyboardTest, ClipboardKeysAreRefusedInEitherLetterCase) {
   for (FXuint letter : {'c', 'C', 'v', 'X', 'a'}) {
     FXTextField* field = dialog->keyField(41);
     field->setFocus();
-    harness::pump(20);
+    settle();
     press_key(field, letter, CONTROLMASK);
     const char expected[] = {'C', 't', 'r', 'l', '+', static_cast<char>(toupper(static_cast<int>(letter))), 0};
     EXPECT_STREQ(field->getText().text(), expected);
@@ -306,7 +315,7 @@ TEST_F(keyboardTest, ModifiersAloneAndEscapesUnbind) {
   // field unbinds the slot, menu text included.
   FXTextField* field = dialog->keyField(41);
   field->setFocus();
-  harness::pump(20);
+  settle();
   press_key(field, KEY_Control_L, 0);
   press_key(field, KEY_Shift_L, CONTROLMASK);
   EXPECT_STREQ(field->getText().text(), "Ctrl+");
@@ -323,7 +332,7 @@ TEST_F(keyboardTest, ModifiersAloneAndEscapesUnbind) {
   ASSERT_EQ(table()->slots[16], static_cast<FXuint>(KEY_Escape));
   bind(16, {{KEY_Escape, 0}});
   EXPECT_EQ(table()->slots[16], static_cast<FXuint>(KEY_Escape));
-  harness::pump(20);
+  settle();
   EXPECT_STREQ(dialog->keyField(16)->getText().text(), "Esc");
   bind(16, {{KEY_Escape, 0}, {KEY_Escape, 0}, {KEY_Escape, 0}});
   EXPECT_EQ(table()->slots[16], 0u);
@@ -353,9 +362,9 @@ TEST_F(settingsTest, GradeWeightsAndPaddingsAreClamped) {
   REQUIRE_DISPLAY();
   open();
   dialog->showPage(settings::PAGE_GRADES);
-  harness::pump(20);
+  settle();
   ASSERT_TRUE(harness::click(harness::find_button(page_of(*dialog, settings::PAGE_GRADES), "Set To Defaults")));
-  harness::pump(20);
+  settle();
   const int defaults[kGradeCount] = {40, 60, 80, 90, 100, 125};
   for (int g = 0; g < kGradeCount; ++g) {
     EXPECT_EQ(dialog->weight(g), defaults[g]);
@@ -421,13 +430,13 @@ TEST_F(settingsTest, ToggleBoxesFlipTheirValueAndShowIt) {
   };
   for (const toggle& t : toggles) {
     dialog->showPage(t.page);
-    harness::pump(20);
+    settle();
     FXCheckButton* box = find_check(dialog.get(), t.caption);
     ASSERT_NE(box, nullptr) << t.caption;
     for (int round = 0; round < 2; ++round) {
       const long before = t.value();
       ASSERT_TRUE(harness::click(box)) << t.caption;
-      harness::pump(30);
+      settle();
       const long after = t.value();
       EXPECT_NE(after != 0, before != 0) << t.caption;
       EXPECT_EQ(box->getCheck() == TRUE, after != 0) << t.caption;
@@ -444,12 +453,12 @@ TEST_F(settingsTest, AutoHideAnswerPaneFollowsAutoscale) {
   REQUIRE_DISPLAY();
   open("[SETTINGS]\nqaautoscaling=0\nautohide_answer_pane=false\n");
   FXCheckButton* autohide = find_check(dialog.get(), "Auto-hide answer pane");
-  harness::pump(30);
+  settle();
   EXPECT_FALSE(autohide->isEnabled());
   EXPECT_FALSE(application->autohide_answer_pane);
   // The main window's own toggle turns autoscaling on.
   application->qaautoscaling = 1;
-  harness::pump(30);
+  settle();
   EXPECT_TRUE(autohide->isEnabled());
   ASSERT_TRUE(harness::click(autohide));
   EXPECT_TRUE(application->autohide_answer_pane);
@@ -462,16 +471,16 @@ TEST_F(settingsTest, StatusBarListsActOnTheMainWindow) {
   REQUIRE_DISPLAY();
   open();
   dialog->showPage(settings::PAGE_STATUS_BAR);
-  harness::pump(20);
+  settle();
   choose(dialog->statusPositionList(), 0);
   EXPECT_EQ(application->status_bar_mode, 1);
   choose(dialog->statusPositionList(), 1);
   EXPECT_EQ(application->status_bar_mode, 0);
   choose(dialog->categoryPositionList(), 3);  // Hidden
-  harness::pump(20);
+  settle();
   EXPECT_FALSE(dialog->categoryDisplayList()->isEnabled());
   choose(dialog->categoryPositionList(), 0);
-  harness::pump(20);
+  settle();
   EXPECT_TRUE(dialog->categoryDisplayList()->isEnabled());
   harness::modalResponder responder;
   responder.press("OK");
@@ -493,7 +502,7 @@ TEST_F(settingsTest, SaveFrequencyListsSetTheirValuesAtOnce) {
   REQUIRE_DISPLAY();
   open();
   dialog->showPage(settings::PAGE_SAVING_DB);
-  harness::pump(20);
+  settle();
   choose(dialog->saveFrequencyList(0), 0);  // items on mains: none may be lost
   choose(dialog->saveFrequencyList(1), 6);  // reviews on mains: only on exit
   choose(dialog->saveFrequencyList(2), 5);
@@ -508,7 +517,7 @@ TEST_F(settingsTest, MediaLimitsNeedShrinkingFromOneMebibyte) {
   REQUIRE_DISPLAY();
   open();
   dialog->showPage(settings::PAGE_MULTIMEDIA);
-  harness::pump(20);
+  settle();
   FXSettings& store = session->app()->reg();
   auto limit = [&] { return store.readIntEntry("Network", "media_filesize_limit_kib", 400); };
   harness::modalResponder responder;
@@ -517,7 +526,7 @@ TEST_F(settingsTest, MediaLimitsNeedShrinkingFromOneMebibyte) {
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.seen()[0].title, "Too Big");
   EXPECT_EQ(limit(), 400);
-  harness::pump(30);
+  settle();
   EXPECT_EQ(dialog->sizeLimitList()->getCurrentItem(), 2);  // back to the stored one
 
   choose(dialog->shrinkLimitList(), 2);  // 50KiB
@@ -525,12 +534,12 @@ TEST_F(settingsTest, MediaLimitsNeedShrinkingFromOneMebibyte) {
   EXPECT_EQ(limit(), 2048);
   choose(dialog->shrinkLimitList(), 0);  // off again: the limit falls to 600
   EXPECT_EQ(limit(), 600);
-  harness::pump(30);
+  settle();
   EXPECT_EQ(dialog->sizeLimitList()->getCurrentItem(), 3);
 
   // Without media sync both lists and the " ? " button are disabled.
   ASSERT_TRUE(harness::click(find_check(dialog.get(), "During network operation, sync also multimedia files")));
-  harness::pump(30);
+  settle();
   EXPECT_FALSE(dialog->sizeLimitList()->isEnabled());
   EXPECT_FALSE(dialog->shrinkLimitList()->isEnabled());
   EXPECT_FALSE(dialog->shrinkInfoButton()->isEnabled());
@@ -541,7 +550,7 @@ TEST_F(settingsTest, MediaDirectoryInsideTheDatabaseIsStoredRelative) {
   REQUIRE_DISPLAY();
   open();
   dialog->showPage(settings::PAGE_MULTIMEDIA);
-  harness::pump(20);
+  settle();
   const std::string inside = session->databaseDir() + "pictures";
   const std::string outside = harness::make_temp_dir("sounds");
   ASSERT_EQ(mkdir(inside.c_str(), 0700), 0);
@@ -552,7 +561,7 @@ TEST_F(settingsTest, MediaDirectoryInsideTheDatabaseIsStoredRelative) {
           FXDirDialog* chooser = dynamic_cast<FXDirDialog*>(top);
           ASSERT_NE(chooser, nullptr);
           chooser->setDirectory(dir.c_str());
-          harness::pump(20);
+          settle();
           EXPECT_TRUE(harness::click(harness::find_button(top, "OK")));
         },
         "choose " + dir);
@@ -561,7 +570,7 @@ TEST_F(settingsTest, MediaDirectoryInsideTheDatabaseIsStoredRelative) {
   pick(inside);
   ASSERT_TRUE(harness::click(dialog->imagesDirField()));
   ASSERT_TRUE(harness::click(dialog->imagesDirField()));
-  harness::pump(30);
+  settle();
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.seen()[0].title, "Setting Directory for Saved Images");
   EXPECT_STREQ(dialog->imagesDirField()->getText().text(), "pictures/");
@@ -572,14 +581,14 @@ TEST_F(settingsTest, MediaDirectoryInsideTheDatabaseIsStoredRelative) {
   FXMenuCommand* setDirectory = dynamic_cast<FXMenuCommand*>(dialog->fieldMenu(dialog->soundsDirField())->getFirst());
   ASSERT_NE(setDirectory, nullptr);
   dialog->handle(setDirectory, FXSEL(SEL_COMMAND, settings::ID_SOUNDS_DIR), nullptr);
-  harness::pump(30);
+  settle();
   EXPECT_EQ(dialog->soundsDirField()->getText(), (outside + "/").c_str());
   EXPECT_TRUE(dialog->soundsPrefixLabel()->getText().empty());
   // Choosing the link option disables the images directory and tells about
   // web links.
   responder.press("OK");
   choose(dialog->imagesHandlingList(), 1);
-  harness::pump(30);
+  settle();
   EXPECT_EQ(responder.seen().back().title, "Note About Web-links");
   EXPECT_FALSE(dialog->imagesDirField()->isEnabled());
   commit();
@@ -592,7 +601,7 @@ TEST_F(settingsTest, InterfaceColourRecoloursTheDialogAndDefaultsRestoreIt) {
   open();
   const FXColor red = FXRGB(200, 40, 40);
   dialog->showPage(settings::PAGE_COLORS);
-  harness::pump(20);
+  settle();
   dialog->handle(dialog->colorWell(settings::WELL_INTERFACE), FXSEL(SEL_COMMAND, settings::ID_INTERFACE_COLOR),
                  reinterpret_cast<void*>(static_cast<FXuval>(red)));
   EXPECT_EQ(dialog->closeButton()->getBackColor(), red);
@@ -618,7 +627,7 @@ TEST_F(settingsTest, CustomQuotesCreateReadAndWriteQuotesTxt) {
   open("[SETTINGS]\nquotes=1\n");
   const std::string path = session->databaseDir() + "quotes.txt";
   dialog->showPage(settings::PAGE_QUOTES);
-  harness::pump(20);
+  settle();
   ASSERT_TRUE(harness::click(find_check(dialog.get(), "Custom quotes for currently opened learning database")));
   EXPECT_TRUE(application->custom_quotes);
   struct stat st;
@@ -628,7 +637,7 @@ TEST_F(settingsTest, CustomQuotesCreateReadAndWriteQuotesTxt) {
 
   // Off shows the built-in list in a disabled editor; the file stays.
   ASSERT_TRUE(harness::click(find_check(dialog.get(), "Custom quotes for currently opened learning database")));
-  harness::pump(20);
+  settle();
   EXPECT_FALSE(dialog->quotesEditor()->isEnabled());
   EXPECT_EQ(dialog->quotesEditor()->getText().section('\n', 0), quote_text(0));
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -650,7 +659,7 @@ TEST_F(settingsTest, QuotesOffKeepsCustomQuotesUncheckedAndWritesNothing) {
   REQUIRE_DISPLAY();
   open("[SETTINGS]\nquotes=0\ncustom_quotes=true\n");
   const std::string path = session->databaseDir() + "quotes.txt";
-  harness::pump(30);
+  settle();
   FXCheckButton* custom = find_check(dialog.get(), "Custom quotes for currently opened learning database");
   EXPECT_FALSE(custom->isEnabled());
   EXPECT_FALSE(custom->getCheck());
@@ -678,7 +687,7 @@ TEST_F(settingsTest, IndexesOutOfRangeOpenTheDialogWithoutHarm) {
        "netmode=6\n[Network]\nmedia_filesize_limit_kib=500\nmedia_shrink_above_kib=-1\n");
   for (int page = 0; page < settings::PAGE_COUNT; ++page) {
     dialog->showPage(page);
-    harness::pump(30);
+    settle();
   }
   std::vector<FXListBox*> lists = {dialog->prefixList(),        dialog->buttonsOrderList(),
                                    dialog->verbosityList(),     dialog->categoryPositionList(),
@@ -707,7 +716,7 @@ TEST_F(settingsTest, IndexesOutOfRangeOpenTheDialogWithoutHarm) {
 void look_at_every_page(settings* dialog, const std::string& language) {
   for (int page = 0; page < settings::PAGE_COUNT; ++page) {
     dialog->showPage(page);
-    harness::pump(30);
+    settle();
     const std::string name = "settings-" + language + "-page" + std::to_string(page);
     if (page != settings::PAGE_KEYBOARD) {
       EXPECT_TRUE(harness::check_window(dialog, name));
@@ -715,7 +724,7 @@ void look_at_every_page(settings* dialog, const std::string& language) {
     }
     for (int tab = 0; tab < 4; ++tab) {
       dialog->keyboardTabs()->setCurrent(tab);
-      harness::pump(30);
+      settle();
       EXPECT_TRUE(harness::check_window(dialog, name + "-tab" + std::to_string(tab)));
     }
   }

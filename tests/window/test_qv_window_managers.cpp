@@ -122,8 +122,9 @@ TEST(qvWindowManagers, AlwaysOnTopAsksForBothAboveStates) {
       EXPECT_EQ(got[i].data[0], on);
       EXPECT_EQ(got[i].property, properties[i]);
     }
-    // The menu's check mark follows.
-    harness::pump(50);
+    // The menu's check mark follows in the next update pass.
+    application->forceRefresh();
+    harness::pump(20);
     EXPECT_EQ(win->alwaysOnTopCheck->getCheck() == TRUE, on == 1);
   }
 }
