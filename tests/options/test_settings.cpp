@@ -596,6 +596,27 @@ TEST_F(settingsTest, MediaDirectoryInsideTheDatabaseIsStoredRelative) {
   EXPECT_EQ(application->images_handling, 1);
 }
 
+TEST_F(settingsTest, RightClickOnAPathFieldOpensItsMenu) {
+  REQUIRE_DISPLAY();
+  open();
+  // The responder ends the menu's modal loop, as a click elsewhere would.
+  harness::modalResponder responder;
+  struct {
+    FXTextField* field;
+    size_t entries;  // Set Directory / Set Application, a separator, Paste
+  } fields[] = {{dialog->backupPathField(), 3}, {dialog->clozeTextField(), 1}};
+  for (const auto& f : fields) {
+    FXPopup* menu = dialog->fieldMenu(f.field);
+    ASSERT_NE(menu, nullptr);
+    harness::send_mouse(f.field, SEL_RIGHTBUTTONPRESS, 5, 5);
+    harness::send_mouse(f.field, SEL_RIGHTBUTTONRELEASE, 5, 5);
+    EXPECT_TRUE(menu->shown());
+    EXPECT_EQ(harness::find_all(menu, FXMETACLASS(FXWindow)).size(), f.entries);
+    menu->popdown();
+  }
+  EXPECT_EQ(responder.seen().size(), 2u);
+}
+
 TEST_F(settingsTest, InterfaceColourRecoloursTheDialogAndDefaultsRestoreIt) {
   REQUIRE_DISPLAY();
   open();
