@@ -1,8 +1,9 @@
 // The main window's window-manager commands and the Settings command: Always
 // On Top and Full Screen as the client messages a window manager receives
 // (caught by a small stand-in that takes the window manager's place on the
-// root window), and the options dialog run from the main window with the
-// grade paddings applied when it closes.
+// root window), Switch Focus to an open knowledge manager, and the options
+// dialog run from the main window with the grade paddings applied when it
+// closes.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/myApp.h"
+#include "managers/knowledge_manager.h"
 #include "options/settings.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
@@ -147,6 +149,27 @@ TEST(qvWindowManagers, FullScreenFollowsItsOwnFlag) {
     EXPECT_EQ(got[0].data[0], on);
     EXPECT_EQ(got[0].property, "_NET_WM_STATE_FULLSCREEN");
   }
+}
+
+TEST(qvWindowManagers, SwitchFocusGoesToTheOpenKnowledgeManager) {
+  REQUIRE_DISPLAY();
+  mainWindowSession session;
+  qv_window* win = session.window();
+  // Nothing open: nothing happens.
+  command(win, qv_window::ID_SWITCH_FOCUS);
+  command(win, qv_window::ID_KNOWLEDGE_MANAGER);
+  harness::pump(100);
+  knowledge_manager* km = win->knowledgeManagerWindow;
+  ASSERT_NE(km, nullptr);
+  win->setFocus();
+  harness::pump(100);
+  ASSERT_TRUE(win->hasFocus());
+  command(win, qv_window::ID_SWITCH_FOCUS);
+  harness::pump(100);
+  EXPECT_TRUE(km->hasFocus());
+  EXPECT_FALSE(win->hasFocus());
+  km->handle(win, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  harness::pump(100);
 }
 
 TEST(qvWindowManagers, SettingsRunsTheDialogAndAppliesThePaddings) {
