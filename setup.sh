@@ -9,7 +9,7 @@ shift || true
 
 # libxtst6: the GUI tests click through the X server's XTEST extension.
 packages=(cmake g++ make pkg-config libfox-1.6-dev zlib1g-dev libminizip-dev libgtest-dev
-          xvfb xauth libxtst6 unzip)
+          xvfb xauth libxtst6 unzip tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -22,6 +22,9 @@ constexpr int kMaxDataDirLength = 255;
 
 int qv_init(const char* directory);
 int qv_deinit(int keep);
+// Sorts the categories and writes queue.txt and the elements files
+// (elements.bin only with bin_only). All or nothing: 0 saved; 1 or 2 an
+// elements file failed (as save_elements), 3 queue.txt failed.
 int save_all(int bin_only);
 time_t touch_db();
 time_t last_modified();
@@ -46,10 +49,13 @@ bool db_changed();
 
 // Database files are written under a temporary name and take the real name
 // only when everything reached the disk. open_db_file opens a file with the
-// shared 16 KiB buffer (null on failure, errno kept). commit_temp_file
-// flushes, fsyncs and closes f, then renames tmp_path over final_path
-// atomically; write_failed is the caller's own record of a failed fwrite.
-// On any failure the old final file stays, tmp_path is removed and the
-// reason is logged. Returns 0, 2 (close or write failed) or 4 (rename failed).
+// shared 16 KiB buffer (null on failure, errno kept). finish_temp_file
+// flushes, fsyncs and closes f; write_failed is the caller's own record of a
+// failed fwrite; on failure tmp_path is removed and it returns 2.
+// rename_temp_file then puts the file in place atomically (4 on failure, with
+// tmp_path removed). commit_temp_file does both. Every failure is logged and
+// leaves the old final file as it was.
 FILE* open_db_file(const char* path, const char* mode);
+int finish_temp_file(FILE* f, const char* tmp_path, bool write_failed);
+int rename_temp_file(const char* tmp_path, const char* final_path);
 int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool write_failed);

@@ -11,7 +11,8 @@
 //                   record is dropped on reading. Written through
 //                   user_cases.tmp so that a failed write keeps the old file.
 //   weights.bin     exactly 160 little-endian float32, no header, written
-//                   directly. A short file falls back to the built-in weights.
+//                   through weights.tmp like the cases. A short file falls back
+//                   to the built-in weights.
 //
 // Not here: day numbers and selection (selection.cpp), statistics (stats.cpp).
 #include "engine/scheduler.h"
@@ -94,12 +95,6 @@ float get_le32(const unsigned char* p) {
   return f;
 }
 
-bool case_is_finite(const training_case& c) {
-  for (float v : c.in)
-    if (!std::isfinite(v)) return false;
-  return std::isfinite(c.target);
-}
-
 void free_user_cases() {
   for (int i = ann.builtin_count; i < ann.total; ++i) free(ann.cases[i]);
   ann.total = ann.builtin_count;
@@ -123,7 +118,7 @@ void load_user_cases() {
     for (int k = 0; k < kAnnInputs; ++k) c.in[k] = get_le32(record + 4 * k);
     c.target = get_le32(record + 16);
     // A NaN would spread through every weight at the first training step.
-    if (!case_is_finite(c)) continue;
+    if (!training_case_is_finite(c)) continue;
     append_case(c);
   }
   fclose(f);
@@ -248,6 +243,12 @@ void qv_nn_free() {
   ann.initialised = false;
 }
 
+bool training_case_is_finite(const training_case& c) {
+  for (float v : c.in)
+    if (!std::isfinite(v)) return false;
+  return std::isfinite(c.target);
+}
+
 int load_weights() {
   FILE* f = fopen(data_path("weights.bin"), "rb");
   if (f) {
@@ -300,21 +301,20 @@ int save_user_cases() {
 }
 
 int save_weights() {
-  const char* path = data_path("weights.bin");
-  FILE* f = fopen(path, "wb");
+  char tmp[512], bin[512];
+  snprintf(tmp, sizeof tmp, "%s", data_path("weights.tmp"));
+  snprintf(bin, sizeof bin, "%s", data_path("weights.bin"));
+  FILE* f = fopen(tmp, "wb");
   if (!f) {
-    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", path);
+    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", bin);
     return 1;
   }
   unsigned char bytes[kAnnWeightCount * 4];
   for (int i = 0; i < kAnnWeightCount; ++i) put_le32(bytes + 4 * i, ann.weights[i]);
   bool written = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  if (fclose(f) != 0) {
-    log_error("Cannot close \"%s\"; %s\n", path, strerror(errno));
-    written = false;
-  }
-  if (!written) {
-    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", path);
+  // Written in place, a failed or interrupted write would cut the trained weights.
+  if (commit_temp_file(f, tmp, bin, !written) != 0) {
+    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", bin);
     return 1;
   }
   return 0;

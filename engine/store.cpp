@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +77,70 @@ struct queue_index {
 };
 
 queue_index qindex;
+
+// Ids of the elements made from queue items since the last save.
+std::unordered_set<uint32_t> introduced_ids;
+
+// ---------------------------------------------------------------------------
+// Category name index: (place, name) -> the highest index of that name there,
+// the place being -1 for the roots and the parent's index otherwise, so that
+// category_find_or_add does not compare every category per name (files with
+// many categories looked each one up). Other code renames and moves
+// categories in place, so, like the queue index, it remembers the state it
+// was built for and is rebuilt once that has moved; a hit is checked against
+// the record before it is trusted.
+
+struct category_name_index {
+  std::unordered_map<std::string, int> by_place;
+  bool valid = false;
+  unsigned long serial = 0;
+  const category* const* array = nullptr;
+  int count = 0;
+};
+
+category_name_index cindex;
+
+std::string category_key(int place, const char* name) {
+  std::string key(reinterpret_cast<const char*>(&place), sizeof place);
+  return key += name ? name : "";
+}
+
+int category_place(int k) {
+  int parent = ldb.categories[k]->parent;
+  return parent == k ? -1 : parent;
+}
+
+void cindex_note_state() {
+  cindex.serial = ldb.change_serial;
+  cindex.array = ldb.categories;
+  cindex.count = ldb.category_count;
+}
+
+void cindex_ensure() {
+  if (cindex.valid && cindex.serial == ldb.change_serial && cindex.array == ldb.categories &&
+      cindex.count == ldb.category_count)
+    return;
+  cindex.by_place.clear();
+  cindex.by_place.reserve(static_cast<size_t>(ldb.category_count) + 16);
+  for (int k = 0; k < ldb.category_count; ++k)
+    cindex.by_place[category_key(category_place(k), ldb.categories[k]->name)] = k;
+  cindex.valid = true;
+  cindex_note_state();
+}
+
+// The highest index named name at place, or -1.
+int cindex_find(int place, const char* name) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cindex_ensure();
+    auto found = cindex.by_place.find(category_key(place, name));
+    if (found == cindex.by_place.end()) return -1;
+    int k = found->second;
+    if (k < ldb.category_count && category_place(k) == place && strcmp(ldb.categories[k]->name, name) == 0)
+      return k;
+    cindex.valid = false;  // changed behind our back
+  }
+  return -1;
+}
 
 // Eight bytes a step; a text's end is marked so that ("ab","c") and ("a","bc")
 // hash apart.
@@ -398,6 +464,7 @@ void erase_memory_after_ll() {
   ldb.element_count = 0;
   ldb.insert_cursor = nullptr;
   due_index_invalidate();
+  introduced_ids.clear();
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.
@@ -569,6 +636,7 @@ element* introduce_queue_item(int grade, queue_item* item) {
   element* e = element_new(grade, item->q, item->a, item->ctgr);
   e->sstick = item->sstick;
   e->hstick = item->hstick;
+  introduced_ids.insert(e->id);
   uint32_t old_id = item->id;
   for (queue_item* i = ldb.queue; i; i = i->next) {
     if (i->sstick == old_id) i->sstick = e->id;
@@ -581,6 +649,16 @@ element* introduce_queue_item(int grade, queue_item* item) {
   queue_item_delete(item);
   return e;
 }
+
+std::vector<const element*> elements_introduced_since_save() {
+  std::vector<const element*> found;
+  if (introduced_ids.empty()) return found;
+  for (const element* e = ldb.elements; e; e = e->next)
+    if (introduced_ids.count(e->id)) found.push_back(e);
+  return found;
+}
+
+void introduced_since_save_forget() { introduced_ids.clear(); }
 
 queue_item* reset_element(element* e) {
   if (!e) return nullptr;
@@ -643,11 +721,8 @@ int category_find_or_add(const char* raw_name, int parent) {
   char name[kMaxCategoryName + 1];
   clean_category_name(raw_name, name);
   if (!name[0]) return 0;
-  for (int k = ldb.category_count - 1; k >= 0; --k) {
-    const category* c = ldb.categories[k];
-    bool placed = parent == -1 ? c->parent == k : (c->parent == parent && k != parent);
-    if (placed && strcmp(c->name, name) == 0) return k;
-  }
+  int found = cindex_find(parent, name);
+  if (found >= 0) return found;
   if (ldb.category_count >= kMaxCategories) {
     log_error("WARNING: too many categories; items of category \"%s\" go to the first category\n", name);
     return 0;
@@ -658,8 +733,12 @@ int category_find_or_add(const char* raw_name, int parent) {
   c->id = ++ldb.next_category_id;
   ldb.categories[index] = c;
   ++ldb.category_count;
+  cindex.by_place[category_key(category_place(index), name)] = index;
+  cindex_note_state();
   return index;
 }
+
+void category_index_invalidate() { cindex.valid = false; }
 
 void category_create_root() {
   ensure_category_slot();
@@ -669,6 +748,7 @@ void category_create_root() {
 }
 
 void categories_free() {
+  cindex.valid = false;
   for (int i = 0; i < ldb.category_count; ++i) free_category(ldb.categories[i]);
   free(ldb.categories);
   ldb.categories = nullptr;
@@ -744,6 +824,7 @@ void categories_sort() {
     if (--budget < 0) {
       log_error("WARNING: category %d is part of a parent cycle; it becomes a root category\n", k);
       ldb.categories[k]->parent = static_cast<uint16_t>(k);
+      cindex.valid = false;
       continue;
     }
     category_swap(k, parent_of(k));

@@ -16,6 +16,7 @@
 #include "engine/lifecycle.h"
 #include "engine/stats.h"
 #include "managers/editCategoryName.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ catListDialog::catListDialog(FXWindow* owner, FXuint flags, const FXString& titl
         row,
         expand_help_marker(lang_text("Random\tPicking randomly item from the queue.txt\t@",
                                      "Losowo\tLosowe wybieranie elementów z queue.txt\t@")),
-        owner, ID_OWNER_TOGGLE_RANDOM_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
+        owner, main_window_ids::ID_TOGGLE_RANDOM_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
     random->setCheck(settings()->randomqueue != 0);
   }
   if (flags & CATLIST_ADD_TO_QUEUE)
@@ -209,7 +210,7 @@ catListDialog::catListDialog(FXWindow* owner, FXuint flags, const FXString& titl
                       expand_help_marker(lang_text(
                           "Add To The Queue\tAdd items to the queue (without grading), not to the learning process\t@",
                           "Dodaj do kolejki\tDodawaj elementy do kolejki (bez oceniania), nie do procesu nauki\t@")),
-                      owner, ID_OWNER_TOGGLE_INPUT_TO_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
+                      owner, main_window_ids::ID_INPUT_TO_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
   const FXuint buttonOpts = BUTTON_NORMAL | LAYOUT_RIGHT | LAYOUT_CENTER_Y;
   if (multiple) {
     acceptButton = new tlButton(row,

@@ -7,8 +7,8 @@
 #include "app/myApp.h"
 #include "engine/similarity.h"
 #include "engine/text_utils.h"
-
-find_pattern_source find_patterns_hook = nullptr;
+#include "widgets/myText.h"
+#include "window/qv_window.h"
 
 namespace {
 
@@ -68,7 +68,10 @@ bool prepare(find_state& s, const char** message) {
   s.ready = false;
   s.question.text = FX::FXString();
   s.answer.text = FX::FXString();
-  if (find_patterns_hook) find_patterns_hook(s.question.text, s.answer.text);
+  if (main_window) {
+    s.question.text = main_window->questionEditor->getText();
+    s.answer.text = main_window->answerEditor->getText();
+  }
   if (s.question.text.empty() && s.answer.text.empty()) return false;
   s.mode = application ? application->search_mode : kModeNormal;
   s.case_sensitive = application && application->search_case_sensitive;

@@ -16,8 +16,9 @@
 //   equal the time of the last save.
 #include <zlib.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -38,6 +39,7 @@ constexpr int kWeightBytes = kAnnWeightCount * 4;
 constexpr int kCaseBytes = 20;
 constexpr int kCaseInputBytes = 1024;
 constexpr int kCaseOutputBytes = 4096;
+// Room kept behind the cases in the network's array.
 constexpr int kCaseArrayGrowth = 4096;
 // Far above any real database, far below what would exhaust memory. The
 // record stream is compressed, so a few megabytes from the server can inflate
@@ -55,6 +57,10 @@ constexpr int kErrRecordLimit = 12651;     // a text, name or count beyond the s
 constexpr int kErrCategoryIndex = 12653;   // an item or parent names no category
 constexpr int kErrTooManyRecords = 12655;
 constexpr int kErrTooManyCases = 11181;
+constexpr int kErrNotFinite = 11183;       // a weight or a case that is not a finite number
+constexpr int kErrCategoryTree = 12657;    // a parent cycle, or a chain deeper than the files hold
+// The deepest category chain the file readers build.
+constexpr int kMaxCategoryDepth = kHeldCategoryLevels + 1;
 
 enum change_type : uint8_t {
   kChangeElement = 1,
@@ -213,6 +219,41 @@ void receive_queue_item(ccr* r) {
   c->data = item;
 }
 
+// The received parents must form a tree no deeper than the files hold: a
+// cycle would cost the next save's sort time growing with the cube of the
+// count and end in a root the server never had, and a deep chain would
+// overflow the stack of the recursive writers.
+void check_category_tree(category* const* cats, int n) {
+  std::vector<int> depth(n, 0);  // 0 not yet known, -1 on the walk being made
+  std::vector<int> walk;
+  for (int i = 0; i < n; i++) {
+    int c = i;
+    bool root = false;
+    while (depth[c] == 0) {
+      depth[c] = -1;
+      walk.push_back(c);
+      if (cats[c]->parent == c) {
+        root = true;
+        break;
+      }
+      c = cats[c]->parent;
+    }
+    if (!root && depth[c] < 0) {
+      net_log("ERROR: the server sent categories whose parents form a cycle");
+      net_raise(kErrCategoryTree);
+    }
+    int d = root ? 0 : depth[c];
+    for (auto k = walk.rbegin(); k != walk.rend(); ++k) {
+      if (++d > kMaxCategoryDepth) {
+        net_log("ERROR: the server sent categories nested deeper than %d levels", kMaxCategoryDepth);
+        net_raise(kErrCategoryTree);
+      }
+      depth[*k] = d;
+    }
+    walk.clear();
+  }
+}
+
 void receive_categories(ccr* r) {
   uint16_t n = ccr_u16(r);
   if (n == 0) {
@@ -251,6 +292,7 @@ void receive_categories(ccr* r) {
     k->afont = ccr_text8(r);
     k->id = static_cast<uint16_t>(i + 1);
   }
+  check_category_tree(cats, n);
 }
 
 // The category count that holds once the download is applied.
@@ -347,17 +389,25 @@ void receive_records(int socket) {
   check_local_items_fit(final_category_count());
 }
 
+// A NaN or an infinity would spread through training and collapse the
+// intervals; the file loaders drop them, a download is refused.
+[[noreturn]] void not_finite() {
+  net_log("ERROR: the server sent weights or training cases that are not finite numbers");
+  net_raise(kErrNotFinite);
+}
+
 // Takes every complete case out of the output area; returns the bytes left.
 unsigned take_cases(unsigned char* area, unsigned have) {
   unsigned used = 0;
   for (; have - used >= static_cast<unsigned>(kCaseBytes); used += kCaseBytes) {
     if (static_cast<long>(received_cases.size()) >= kMaxDownloadCases) net_raise(kErrTooManyCases);
-    if (received_cases.size() == received_cases.capacity())
-      received_cases.reserve(received_cases.size() + kCaseArrayGrowth);
-    training_case* c = static_cast<training_case*>(xmalloc(sizeof(training_case)));
-    for (int i = 0; i < 4; i++) c->in[i] = get_f32(area + used + 4 * i);
-    c->target = get_f32(area + used + 16);
-    received_cases.push_back(c);
+    training_case c;
+    for (int i = 0; i < 4; i++) c.in[i] = get_f32(area + used + 4 * i);
+    c.target = get_f32(area + used + 16);
+    if (!training_case_is_finite(c)) not_finite();
+    // push_back grows the array geometrically: millions of cases cost linear time.
+    received_cases.push_back(static_cast<training_case*>(xmalloc(sizeof(training_case))));
+    *received_cases.back() = c;
   }
   memmove(area, area + used, have - used);
   return have - used;
@@ -379,6 +429,12 @@ void receive_cases(int socket) {
   if (read_netdata(socket, length, 4) != 4) net_raise(11129);
   uint32_t left = get_u32(length);
   if (left == 0) return;
+  // More compressed bytes than the most cases taken can fill is refused before
+  // anything is read or inflated.
+  if (left > compressBound(static_cast<uLong>(kMaxDownloadCases) * kCaseBytes)) {
+    net_log("ERROR: the server announced %lu bytes of training cases", static_cast<unsigned long>(left));
+    net_raise(kErrTooManyCases);
+  }
   unsigned char input[kCaseInputBytes];
   unsigned char area[kCaseOutputBytes];
   unsigned have = 0;
@@ -590,7 +646,10 @@ void sync_download(int socket, const sync_server_state& state) {
   receive_records(socket);
   unsigned char w[kWeightBytes];
   if (read_netdata(socket, w, kWeightBytes) != kWeightBytes) throw sync_failure{};
-  for (int i = 0; i < kAnnWeightCount; i++) received_weights[i] = get_f32(w + 4 * i);
+  for (int i = 0; i < kAnnWeightCount; i++) {
+    received_weights[i] = get_f32(w + 4 * i);
+    if (!std::isfinite(received_weights[i])) not_finite();
+  }
   receive_cases(socket);
   apply_download(state);
 }

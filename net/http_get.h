@@ -32,3 +32,9 @@ char* http_readline_lowercase(int socket, char line[kHttpLineBytes]);
 
 // The port the client connects to; tests point it at their loopback server.
 extern int http_port;
+// The longest one download may take, redirects included, however steadily
+// the bytes arrive (the session's stall limit ends a transfer that stops).
+constexpr int kHttpRequestLimitMs = 120000;
+extern int http_request_limit_ms;
+// The longest header accepted, in bytes.
+constexpr int kHttpHeaderLimitBytes = 65536;

@@ -268,6 +268,29 @@ TEST_F(Formats, ImportFromAnotherDirectoryCopiesMediaButNeverOutsideIt) {
   EXPECT_EQ("ours", read_file(db + "exists.png"));
 }
 
+// An imported or merged item may name any file of the other directory: only
+// media files are copied, never one that would become a database file here.
+TEST_F(Formats, ImportCopiesOnlyMediaFilesAndNoneOfTheDatabasesOwn) {
+  std::string src = root + "other/";
+  mkdir(src.c_str(), 0755);
+  mkdir((src + "pics").c_str(), 0755);
+  const char* names[] = {"weights.bin", "user_cases.bin", "quotes.txt", "elements.png",
+                         "notes.txt",   "pics/Cat.PNG",   "song.ogg"};
+  std::string file;
+  for (const char* name : names) {
+    write_file(src + name, std::string("theirs ") + name);
+    file += std::string("<q><img>") + name + "</img></q>\n<a><snd>" + name + "</snd></a>\n";
+  }
+  write_file(src + "in.tl", file);
+  EXPECT_EQ(7, import_tagged((src + "in.tl").c_str(), 0));
+  for (const char* name : {"weights.bin", "user_cases.bin", "quotes.txt", "elements.png", "notes.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(exists(db + name));
+  }
+  EXPECT_EQ("theirs pics/Cat.PNG", read_file(db + "pics/Cat.PNG"));
+  EXPECT_EQ("theirs song.ogg", read_file(db + "song.ogg"));
+}
+
 TEST_F(Formats, ImportFromTheDataDirectoryCopiesNothing) {
   write_file(db + "in.tl", "<q><img>none.png</img></q>\n<a>a</a>\n");
   EXPECT_EQ(1, import_tagged((db + "in.tl").c_str(), 0));

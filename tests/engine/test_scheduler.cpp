@@ -1,7 +1,11 @@
 // The interval scheduler: the network pass, the grade constraint and the
 // balancing band, learning from grades, the user cases and weights files,
 // pruning, the grade multipliers and the daily limit.
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/builtin_cases.h"
@@ -281,6 +285,26 @@ TEST_F(SchedulerTest, WeightsRoundTripThroughTheFile) {
   EXPECT_FLOAT_EQ(ann.weights[0], -7);
   EXPECT_FLOAT_EQ(ann.weights[159], 159 * 0.25f - 7);
   EXPECT_EQ(ann_threshold(), ann.total * 0.000125f + 6);
+}
+
+// A write that fails (the temporary name leads to a full device) keeps the
+// weights that were on disk.
+TEST_F(SchedulerTest, AFailedWeightsWriteKeepsTheOldFile) {
+  for (int i = 0; i < kAnnWeightCount; ++i) ann.weights[i] = 0.5f;
+  ASSERT_EQ(save_weights(), 0);
+  auto weights_file = [this] {
+    std::ifstream f(path("weights.bin"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  std::string old = weights_file();
+  ASSERT_EQ(symlink("/dev/full", path("weights.tmp").c_str()), 0);
+  for (int i = 0; i < kAnnWeightCount; ++i) ann.weights[i] = 0.0f;
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_weights(), 0);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("ERROR: cannot save ANN weights!"), std::string::npos) << log;
+  EXPECT_EQ(weights_file(), old);
+  EXPECT_EQ(file_size("weights.tmp"), -1);
 }
 
 TEST_F(SchedulerTest, WeightsWithNaNAreNotUsed) {

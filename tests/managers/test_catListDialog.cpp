@@ -18,6 +18,7 @@
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
 #include "support/gui_harness.h"
+#include "window/main_window_ids.h"
 
 // The display connection and font configuration of the one toolkit
 // application stay open until the process ends; they are not these dialogs'.
@@ -544,7 +545,7 @@ TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
       EXPECT_TRUE(harness::click(check));
     }
     EXPECT_EQ(owner.commands,
-              (std::vector<FXSelector>{ID_OWNER_TOGGLE_RANDOM_QUEUE, ID_OWNER_TOGGLE_INPUT_TO_QUEUE}));
+              (std::vector<FXSelector>{main_window_ids::ID_TOGGLE_RANDOM_QUEUE, main_window_ids::ID_INPUT_TO_QUEUE}));
     d.resize(350, 240);
   }
   EXPECT_EQ(application->width_catdialog, 350);

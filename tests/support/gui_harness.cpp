@@ -75,6 +75,11 @@ bool display_available() {
   return false;
 }
 
+bool display_required() {
+  const char* ci = getenv("CI");
+  return ci && (strcmp(ci, "true") == 0 || strcmp(ci, "1") == 0);
+}
+
 std::string make_temp_dir(const char* tag) {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/tellumo-" + tag + "-XXXXXX";

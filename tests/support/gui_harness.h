@@ -12,7 +12,8 @@
 // - Injected clock, power state and random seed.
 // - screenshot: a PNG of any window, read from the X server.
 //
-// Tests call REQUIRE_DISPLAY() first: without an X display they skip.
+// Tests call REQUIRE_DISPLAY() first: without an X display they skip (on a
+// CI run they fail).
 //
 // A test program run with more than one test (a whole binary, or a filter
 // that matches several) runs each test in a process of its own, one after
@@ -33,10 +34,16 @@ namespace harness {
 
 bool display_available();
 
+// True on a CI run (CI set to "true" or "1"): there a missing display fails the
+// test, so that a machine without Xvfb cannot pass on the engine tests alone.
+bool display_required();
+
 #define REQUIRE_DISPLAY()                                                              \
   do {                                                                                 \
-    if (!harness::display_available())                                                 \
+    if (!harness::display_available()) {                                               \
+      if (harness::display_required()) FAIL() << "no X display on a CI run";           \
       GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run -a (see README)"; \
+    }                                                                                  \
   } while (0)
 
 // A new directory under TMPDIR (or /tmp), unique to this process and call.

@@ -5,7 +5,7 @@
 # number without the races of probing for one.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
-  exec "$@"   # no Xvfb: the GUI tests skip themselves without a display
+  exec "$@"   # no Xvfb: the GUI tests skip themselves (fail on a CI run)
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tellumo-x.XXXXXX") || exit 1
 mkfifo "$dir/display" || { rm -rf "$dir"; exit 1; }

@@ -19,6 +19,7 @@
 #include "widgets/clickableLabel.h"
 #include "widgets/difPanel.h"
 #include "widgets/my_dialog.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ TEST_P(widgetFixture, DifficultItemPanel) {
   EXPECT_TRUE(harness::check_window(session->window(), std::string("difPanel-") + pick("en", "pl")));
 
   // The buttons reach the main window's commands.
-  const FXSelector ids[] = {difPanel::ID_TARGET_EDIT_MODE, difPanel::ID_TARGET_RESET_ITEM,
-                            difPanel::ID_TARGET_DELETE_ITEM};
+  const FXSelector ids[] = {main_window_ids::ID_EDIT_MODE, main_window_ids::ID_RESET_ITEM,
+                            main_window_ids::ID_DELETE_ITEM};
   for (int i = 1; i <= 3; ++i) {
     FXButton* b = panel->getButton(i);
     harness::send_mouse(b, SEL_LEFTBUTTONPRESS, 2, 2);

@@ -1,0 +1,263 @@
+// The main window's commands that open the windows of other subsystems (the
+// managers, the statistics windows, the ready-made databases, the options
+// dialog, the Help menu's texts), the window-manager commands, and the
+// setting toggles that the options dialog and the category picker send here,
+// each with the update handler that shows the current value.
+#include "app/about_box.h"
+#include "app/adjust.h"
+#include "app/help_window.h"
+#include "app/myApp.h"
+#include "engine/media.h"
+#include "engine/store.h"
+#include "managers/Stats.h"
+#include "managers/addedStatsTable.h"
+#include "managers/item_stats.h"
+#include "managers/scheduleTable.h"
+#include "widgets/myText.h"
+#include "window/qv_window.h"
+
+namespace {
+
+constexpr int kCheckVersionSeconds = 10800;  // at most one version check in 3 hours
+const char kBeepKey[] = "beep";
+
+FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection, kBeepKey, 1); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Satellite windows. The knowledge manager, the online manager, the search
+// results, the duplicate and difficult-items managers, the ready-made
+// databases and the options dialog are filled together with those windows.
+
+bool qv_window::onlineManagerShown() { return false; }
+int qv_window::knowledgeManagerCategory() { return -1; }
+void qv_window::closeSatelliteWindows(bool) {}
+
+long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }
+
+// The window-manager requests (always on top, full screen) and the focus
+// switch between the satellite windows are filled by the work on the manager
+// commands.
+long qv_window::onCmdAlwaysOnTop(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) { return 1; }
+
+long qv_window::onUpdAlwaysOnTop(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->always_on_top != 0);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+long qv_window::onCmdGeneralStats(FXObject*, FXSelector, void*) {
+  Stats stats(this);
+  stats.execute(PLACEMENT_OWNER);
+  return 1;
+}
+
+long qv_window::onCmdSchedule(FXObject*, FXSelector, void*) {
+  scheduleTable table(this);
+  table.execute(PLACEMENT_CURSOR);
+  return 1;
+}
+
+long qv_window::onCmdHistory(FXObject*, FXSelector, void*) {
+  addedStatsTable table(this);
+  table.execute(PLACEMENT_CURSOR);
+  return 1;
+}
+
+long qv_window::onCmdItemStats(FXObject*, FXSelector, void*) {
+  if (!current_element && !current_queue_item) return 1;
+  // Kept for the window's lifetime; it follows the item on screen through
+  // the two pointers. It is shown without a loop of its own: the window's
+  // event loop serves it like any other window.
+  if (!itemStatsWindow) itemStatsWindow = new item_stats(this, &current_element, &current_queue_item);
+  if (itemStatsWindow->shown())
+    itemStatsWindow->hide();
+  else
+    itemStatsWindow->present(PLACEMENT_CURSOR);
+  return 1;
+}
+
+long qv_window::onUpdStatistics(FXObject* sender, FXSelector, void*) {
+  enableSender(sender, element_count() > 0);
+  return 1;
+}
+
+long qv_window::onUpdItemStats(FXObject* sender, FXSelector, void*) {
+  enableSender(sender, current_element || current_queue_item);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Help menu
+
+long qv_window::onCmdHelp(FXObject*, FXSelector, void*) {
+  show_general_help(this);
+  return 1;
+}
+
+long qv_window::onCmdHelpAutoGrab(FXObject*, FXSelector, void*) {
+  show_autograb_help(this, application->clozestring);
+  return 1;
+}
+
+long qv_window::onCmdHintsTips(FXObject*, FXSelector, void*) {
+  show_tips_help(this);
+  return 1;
+}
+
+long qv_window::onCmdLicenseText(FXObject*, FXSelector, void*) {
+  show_license(this);
+  return 1;
+}
+
+long qv_window::onCmdAbout(FXObject*, FXSelector, void*) {
+  show_about_box(this);
+  return 1;
+}
+
+long qv_window::onCmdWebsite(FXObject*, FXSelector, void*) {
+  open_external(product_web_address());
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Setting toggles: the command flips the value, the update shows it. The
+// values reach the settings store with the next save of the settings; only
+// "beep" is written at once.
+
+long qv_window::onCmdToggleExecTags(FXObject*, FXSelector, void*) {
+  application->exectags = application->exectags ? 0 : 1;
+  application->applyEngineSettings();
+  return 1;
+}
+
+long qv_window::onUpdExecTags(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->exectags != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleRandomQueue(FXObject*, FXSelector, void*) {
+  application->randomqueue = !application->randomqueue;
+  return 1;
+}
+
+long qv_window::onUpdRandomQueue(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->randomqueue != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleQuotes(FXObject*, FXSelector, void*) {
+  application->quotes = !application->quotes;
+  return 1;
+}
+
+long qv_window::onUpdQuotes(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->quotes != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleSplash(FXObject*, FXSelector, void*) {
+  application->splash = !application->splash;
+  return 1;
+}
+
+long qv_window::onUpdSplash(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->splash != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleBeep(FXObject*, FXSelector, void*) {
+  getApp()->reg().writeIntEntry(kSettingsSection, kBeepKey, beep_setting(getApp()) ? 0 : 1);
+  return 1;
+}
+
+long qv_window::onUpdBeep(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, beep_setting(getApp()) != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleCheckVersion(FXObject*, FXSelector, void*) {
+  application->check_version = application->check_version == 0 ? kCheckVersionSeconds : 0;
+  return 1;
+}
+
+long qv_window::onUpdCheckVersion(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->check_version != 0);
+  return 1;
+}
+
+long qv_window::onCmdDuplicateScope(FXObject* sender, FXSelector, void*) {
+  if (FXListBox* list = dynamic_cast<FXListBox*>(sender)) application->duplicate_all = list->getCurrentItem();
+  return 1;
+}
+
+long qv_window::onUpdDuplicateScope(FXObject* sender, FXSelector, void*) {
+  FXListBox* list = dynamic_cast<FXListBox*>(sender);
+  if (list && application->duplicate_all >= 0 && application->duplicate_all < list->getNumItems())
+    list->setCurrentItem(application->duplicate_all);
+  return 1;
+}
+
+long qv_window::onCmdToggleMixReviews(FXObject*, FXSelector, void*) {
+  application->mixreviewsfromdifferentcategories = !application->mixreviewsfromdifferentcategories;
+  return 1;
+}
+
+long qv_window::onUpdMixReviews(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->mixreviewsfromdifferentcategories != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleInputToQueue(FXObject*, FXSelector, void*) {
+  inputToQueue = !inputToQueue;
+  return 1;
+}
+
+long qv_window::onUpdInputToQueue(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, inputToQueue != 0);
+  return 1;
+}
+
+long qv_window::onCmdToggleSyncMedia(FXObject*, FXSelector, void*) {
+  application->sync_multimedia_during_netsync = !application->sync_multimedia_during_netsync;
+  return 1;
+}
+
+long qv_window::onUpdSyncMedia(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, application->sync_multimedia_during_netsync);
+  return 1;
+}
+
+long qv_window::onCmdUseCategories(FXObject*, FXSelector, void*) {
+  myApp* s = application;
+  if (window_mode != kModeIdle) {
+    // Switching categories on shows the item's category; off hides it and
+    // takes the category's name from the question.
+    if (s->alwaysdefaultcat) {
+      showCategoryLabel();
+    } else {
+      hideCategoryLabel();
+      if (s->qprependcatname > 0)
+        if (const char* name = categoryName(s->qprependcatname, currentCategory()))
+          questionEditor->removeCategoryPrefix(name);
+    }
+  }
+  s->alwaysdefaultcat = !s->alwaysdefaultcat;
+  if (s->alwaysdefaultcat) s->qprependcatname = 0;
+  return 1;
+}
+
+long qv_window::onUpdUseCategories(FXObject* sender, FXSelector, void*) {
+  checkSender(sender, !application->alwaysdefaultcat);
+  return 1;
+}
