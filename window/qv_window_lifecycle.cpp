@@ -202,7 +202,6 @@ long qv_window::onChoreBackupReminder(FXObject*, FXSelector, void*) { return 1; 
 // The satellite windows post these after they closed; deleting them is
 // filled together with those windows.
 long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) { return 1; }
 
 // Raising another instance's window is filled by the start-up work.

@@ -3,6 +3,8 @@
 // dialog, the Help menu's texts), the window-manager commands, and the
 // setting toggles that the options dialog and the category picker send here,
 // each with the update handler that shows the current value.
+#include <memory>
+
 #include "app/about_box.h"
 #include "app/adjust.h"
 #include "app/help_window.h"
@@ -11,8 +13,11 @@
 #include "engine/store.h"
 #include "managers/Stats.h"
 #include "managers/addedStatsTable.h"
+#include "managers/diff_items_manager.h"
+#include "managers/duplicate_manager.h"
 #include "managers/item_stats.h"
 #include "managers/scheduleTable.h"
+#include "managers/search_results.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -37,9 +42,44 @@ void qv_window::closeSatelliteWindows(bool) {}
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }
+
+// The duplicate and difficult-items managers run modally on the welcome
+// screen; either may leave an item open for editing (mode 8), which stays.
+namespace {
+
+template <class Manager>
+void run_maintenance_window(qv_window* w) {
+  if (w->searchResultsWindow) w->searchResultsWindow->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  w->goIdleWelcome();
+  w->getApp()->beginWaitCursor();
+  std::unique_ptr<Manager> manager(new Manager(w));
+  w->getApp()->endWaitCursor();
+  manager->execute(PLACEMENT_CURSOR);
+  if (window_mode != kModeEdit) w->goIdleWelcome();
+}
+
+}  // namespace
+
+long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) {
+  run_maintenance_window<duplicate_manager>(this);
+  return 1;
+}
+
+long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) {
+  run_maintenance_window<diff_items_manager>(this);
+  return 1;
+}
+
+// Posted by the search results window once it closed, with itself as data:
+// a window opened since then is not the one to delete.
+long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void* ptr) {
+  search_results* closed = static_cast<search_results*>(ptr);
+  if (!closed) return 1;
+  if (searchResultsWindow == closed) searchResultsWindow = nullptr;
+  delete closed;
+  return 1;
+}
 
 // The window-manager requests (always on top, full screen) and the focus
 // switch between the satellite windows are filled by the work on the manager

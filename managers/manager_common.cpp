@@ -1,0 +1,163 @@
+#include "managers/manager_common.h"
+
+#include "app/adjust.h"
+#include "app/lang.h"
+#include "widgets/myText.h"
+#include "window/qv_window.h"
+
+// ---- geometry ---------------------------------------------------------------
+
+FXint stored_width(FXApp* app, const char* section, FXint defaultWidth) {
+  return app->reg().readIntEntry(section, "width", defaultWidth);
+}
+
+FXint stored_height(FXApp* app, const char* section, FXint defaultHeight) {
+  return app->reg().readIntEntry(section, "height", defaultHeight);
+}
+
+void show_in_stored_place(FXTopWindow* window, const char* section, FXuint placement) {
+  FXSettings& reg = window->getApp()->reg();
+  window->create();
+  const FXint x = reg.readIntEntry(section, "xpos", 0);
+  const FXint y = reg.readIntEntry(section, "ypos", 0);
+  if (x > 0 || y > 0) {
+    window->move(x, y);
+    window->show(PLACEMENT_DEFAULT);
+  } else {
+    window->show(placement);
+  }
+  if (reg.readBoolEntry(section, "maximized", FALSE)) window->maximize();
+}
+
+void store_window_place(FXTopWindow* window, const char* section) {
+  FXSettings& reg = window->getApp()->reg();
+  if (window->isMaximized()) {
+    reg.writeBoolEntry(section, "maximized", TRUE);
+    for (const char* key : {"width", "height", "xpos", "ypos"}) reg.deleteEntry(section, key);
+    return;
+  }
+  reg.deleteEntry(section, "maximized");
+  reg.writeIntEntry(section, "width", window->getWidth());
+  reg.writeIntEntry(section, "height", window->getHeight());
+  reg.writeIntEntry(section, "xpos", window->getX());
+  reg.writeIntEntry(section, "ypos", window->getY());
+}
+
+// ---- categories kept across changes of the category array -------------------
+
+std::vector<int> category_ids_of(const category_filter* filter) {
+  std::vector<int> ids;
+  if (!filter) return ids;
+  for (const category_filter* f = filter; *f != -1; ++f)
+    if (category_valid(*f)) ids.push_back(category_id(*f));
+  return ids;
+}
+
+std::vector<int> category_filter_of_ids(const std::vector<int>& ids) {
+  std::vector<int> filter;
+  for (int id : ids) {
+    const int index = category_index_by_id(id);
+    if (index >= 0) filter.push_back(index);
+  }
+  filter.push_back(-1);
+  return filter;
+}
+
+// ---- the main window --------------------------------------------------------
+
+void show_item_on_main_window(element* e, queue_item* item) {
+  current_element = e;
+  current_queue_item = e ? nullptr : item;
+  if (!main_window || (!e && !item)) return;
+  const char* q = e ? e->q : item->q;
+  const char* a = e ? e->a : item->a;
+  main_window->applyCategoryColors(e ? e->ctgr : item->ctgr);
+  main_window->showQuestion(q, 0);
+  main_window->showAnswer(a);
+  main_window->answerShown = 1;
+}
+
+void store_edits_on_screen() {
+  if (!main_window) return;
+  if (current_element)
+    main_window->storeEditsToItem(current_element, false);
+  else if (current_queue_item)
+    main_window->storeEditsToQueueItem(current_queue_item, false);
+}
+
+void post_main_chore(FXSelector chore) {
+  if (main_window) main_window->getApp()->addChore(main_window, chore);
+}
+
+// ---- moving elements back to the queue --------------------------------------
+
+bool ask_move_to_queue(FXWindow* owner, int rows) {
+  if (rows == 1)
+    return question_default_no(owner,
+                               lang_text("Reset Selected Element's Learning Data",
+                                         "Resetowanie nauki wybranego elementu"),
+                               lang_text("Reset learning data of the selected element and move it to the queue?",
+                                         "Czy zresetować dane procesu nauki elementu i przenieść go do kolejki?")) ==
+           MBOX_CLICKED_YES;
+  return question_default_no(
+             owner,
+             lang_text("Reset Selected Elements' Learning Data", "Resetowanie nauki zaznaczonych elementów"),
+             lang_text("Reset learning data of the selected elements and move them to the queue?",
+                       "Czy zresetować dane procesu nauki zaznaczonych elementów i przenieść je do kolejki?")) ==
+         MBOX_CLICKED_YES;
+}
+
+void tell_queue_duplicate(FXWindow* owner, bool theQueue) {
+  const char* english =
+      theQueue ? "The element already existed in the queue\n(i.e., there is an element in the queue that has the "
+                 "same question and answer). Duplicate was discarded."
+               : "The element already existed in the queue\n(i.e., there is an element in queue that has the same "
+                 "question and answer). Duplicate was discarded.";
+  FXMessageBox::information(owner, MBOX_OK, lang_text("Element Already Exists", "Element już istnieje"), "%s",
+                            lang_text(english,
+                                      "Element już istnieje w kolejce\n(tj. element o takim samym pytaniu i "
+                                      "odpowiedzi). Duplikat został skasowany."));
+}
+
+void tell_queue_duplicates(FXWindow* owner, int duplicates) {
+  if (duplicates > 1) {
+    FXMessageBox::information(
+        owner, MBOX_OK, lang_text("Elements Exist", "Elementy już istnieją"),
+        lang_text("%d elements already existed in the queue. Duplicates were discarded.",
+                  "Elementy o takich samych pytaniach i odpowiedziach w liczbie %d już istnieją w kolejce.\n"
+                  "Duplikaty zostały skasowane."),
+        duplicates);
+  } else if (duplicates == 1) {
+    FXMessageBox::information(
+        owner, MBOX_OK, lang_text("Element Exists", "Element już istnieje"), "%s",
+        lang_text("One element already existed in the queue (i.e., there already is an element in the queue that "
+                  "has the same question and answer).\nThe duplicate was discarded.",
+                  "Jeden element już istnieje w kolejce (tj. element o takim samym pytaniu i odpowiedzi). Duplikat "
+                  "został skasowany."));
+  }
+}
+
+// ---- popups -----------------------------------------------------------------
+
+FXIcon* popup_icons::get(manager_icon which) {
+  icons.emplace_back(make_manager_icon(app, which));
+  icons.back()->create();
+  return icons.back().get();
+}
+
+void append_export_cascade(FXMenuPane* pane, FXMenuPane* exports, FXObject* target, FXSelector firstId,
+                           FXIcon* icon) {
+  const char* const entries[][2] = {{"Export To TL Format..", "Eksportuj do formatu TL.."},
+                                    {"Export To SM Format...", "Eksportuj do formatu SM..."},
+                                    {"Export To Tab-Delimited Format...", "Eksportuj do formatu z tabulatorami..."},
+                                    {"Export To CSV Format...", "Eksportuj do formatu CSV..."}};
+  FXSelector id = firstId;
+  for (const auto& e : entries) new FXMenuCommand(exports, lang_text(e[0], e[1]), nullptr, target, id++);
+  new FXMenuCascade(pane, lang_text("Export", "Eksport"), icon, exports);
+}
+
+void run_popup(FXMenuPane* pane, const FXEvent* ev) {
+  pane->create();
+  pane->popup(nullptr, ev->root_x, ev->root_y);
+  pane->getApp()->runModalWhileShown(pane);
+}

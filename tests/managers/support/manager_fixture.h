@@ -1,0 +1,60 @@
+// The fixture of the search results, duplicate and difficult-items tests:
+// the real main window on a temporary database, English texts, and small
+// helpers over the item lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/lang.h"
+#include "app/myApp.h"
+#include "engine/lifecycle.h"
+#include "engine/selection.h"
+#include "engine/store.h"
+#include "managers/find_engine.h"
+#include "managers/item_list.h"
+#include "support/gui_harness.h"
+#include "support/main_window_session.h"
+#include "widgets/myText.h"
+#include "window/qv_window.h"
+
+struct managerFixture : ::testing::Test {
+  std::unique_ptr<harness::mainWindowSession> session;
+  qv_window* w = nullptr;
+
+  // Lines added to the settings file's SETTINGS section.
+  virtual std::string settings() const { return ""; }
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    session = std::make_unique<harness::mainWindowSession>(settings());
+    w = session->window();
+    ui_language = kLanguageEnglish;
+  }
+
+  // The rows' texts, each followed by '|'.
+  static std::string rows(const FXList* list) {
+    std::string out;
+    for (int i = 0; i < list->getNumItems(); ++i) out += std::string(list->getItemText(i).text()) + "|";
+    return out;
+  }
+  // An element with the given learning data; its id (creation time) too.
+  static element* make_element(const char* q, const char* a, int ctgr = 0, int rp = 0, int ivl = 1, int gr = 3,
+                               uint32_t id = 0) {
+    element* e = element_new(gr, q, a, ctgr);
+    e->rp = uint16_t(rp);
+    e->ivl = uint16_t(ivl);
+    e->gr = uint16_t(gr);
+    if (id) e->id = id;
+    return e;
+  }
+};
+
+// Sends a list box's command for the entry chosen, as choosing it from the
+// list does (the toolkit's setCurrentItem does not notify when the entry is
+// current already).
+inline void choose(FXListBox* box, FXObject* target, int entry) {
+  box->setCurrentItem(entry);
+  target->handle(box, FXSEL(SEL_COMMAND, box->getSelector()), reinterpret_cast<void*>(static_cast<FXival>(entry)));
+}
