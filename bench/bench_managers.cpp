@@ -9,7 +9,10 @@
 // and markup, one in 50 with one letter changed, and one in 100 shares only
 // its question or only its answer with an earlier one.
 //
-//   build/bench_managers [N ...]      (default: 100000)
+//   tests/support/own_display.sh build/bench_managers [N ...]      (default: 100000)
+//
+// The find reads its patterns from the main window's editors, so that part
+// needs an X display (a virtual one through own_display.sh).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +33,9 @@
 #include "managers/find_engine.h"
 #include "managers/item_list.h"
 #include "managers/result_order.h"
+#include "managers/search_results.h"
+#include "widgets/myText.h"
+#include "window/qv_window.h"
 
 namespace {
 
@@ -138,11 +144,6 @@ const char* const kModeNames[] = {"same question and answer", "same question", "
 const char* const kSortNames[] = {"category and question", "question", "number of reviews",
                                   "day of next review", "similarity of question", "lifetime"};
 
-FXString find_question, find_answer;
-void patterns(FXString& q, FXString& a) {
-  q = find_question;
-  a = find_answer;
-}
 
 void bench(int n) {
   generate(n);
@@ -179,29 +180,32 @@ void bench(int n) {
   } const searches[] = {{"find \"river\" (normal)", 0, "river"},
                         {"find \"capital.*1410\" (regex)", 1, "capital.*1410"},
                         {"find \"czasownix\" (similar)", 2, "czasownix"}};
+  if (!main_window) {
+    printf("  (no X display: the find needs the main window's editors; run through tests/support/own_display.sh)\n");
+    return;
+  }
   for (const search& s : searches) {
     in_child(s.what, [&] {
       application->search_mode = s.mode;
-      find_question = s.question;
-      std::vector<result_row> rows;
-      for (element* e = find_next_item(nullptr, nullptr); e; e = find_next_item(e, nullptr)) {
-        rows.emplace_back();
-        rows.back().e = e;
-      }
-      for (queue_item* q = find_next_queue_item(nullptr, nullptr); q; q = find_next_queue_item(q, nullptr)) {
-        rows.emplace_back();
-        rows.back().item = q;
-      }
-      std::string detail = std::to_string(rows.size()) + " matches";
+      // The find engine takes its patterns from the main window's editors.
+      main_window->questionEditor->setText(s.question);
+      main_window->answerEditor->setText(FXString::null);
+      main_window->questionPattern = s.question;
+      // As the main window's Find does it: the first match, then the window
+      // fills itself with the rest and sorts them (by the first key).
+      application->find_sort_by = 0;
       double start = seconds_now();
-      for (result_row& r : rows) r.text = item_row_text(r.e ? r.e->q : r.item->q, r.e ? r.e->ctgr : r.item->ctgr);
+      element* first = find_next_item(nullptr, nullptr);
+      search_results results(main_window, nullptr);
+      results.fill(first, first ? nullptr : find_next_queue_item(nullptr, nullptr));
       char part[96];
-      snprintf(part, sizeof part, "; row texts %.1f ms; sorts:", (seconds_now() - start) * 1e3);
-      detail += part;
-      const std::u32string pattern = similarity_pattern(find_question, false);
+      snprintf(part, sizeof part, "%d matches, found, listed and sorted in %.1f ms; sorts:",
+               results.list()->getNumItems(), (seconds_now() - start) * 1e3);
+      std::string detail = part;
       for (int key = 0; key < RESULT_SORT_KEY_COUNT; ++key) {
+        results.sortKeyList()->setCurrentItem(key);
         start = seconds_now();
-        std::vector<int> order = result_order(rows, key, true, pattern, false);
+        results.handle(results.sortKeyList(), FXSEL(SEL_COMMAND, search_results::ID_SORT_BY), nullptr);
         snprintf(part, sizeof part, " %s %.1f ms%s", kSortNames[key], (seconds_now() - start) * 1e3,
                  key + 1 < RESULT_SORT_KEY_COUNT ? "," : "");
         detail += part;
@@ -215,9 +219,14 @@ void bench(int n) {
 
 int main(int argc, char** argv) {
   application = new myApp;
-  find_patterns_hook = patterns;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(atoi(argv[i]));
+  // The main window is built, never shown: the find reads its editors.
+  if (getenv("DISPLAY")) {
+    int no_args = 1;
+    application->init(no_args, argv);
+    main_window = new qv_window(application);
+  }
   if (sizes.empty()) sizes = {100000};
   for (int n : sizes) {
     pid_t pid = fork();

@@ -28,6 +28,17 @@
 
 bool search_results_ascending = false;
 
+bool set_media_block(std::string& text, const char* open, const char* close, const std::string& name) {
+  std::string result = text;
+  const size_t from = result.find(open);
+  const size_t to = from == std::string::npos ? std::string::npos : result.find(close, from);
+  if (to != std::string::npos) result.erase(from, to + strlen(close) - from);
+  if (!name.empty()) result += open + name + close;
+  if (result.size() > static_cast<size_t>(kMaxTextBytes)) return false;
+  text.swap(result);
+  return true;
+}
+
 namespace {
 
 const char kSection[] = "Search Results";
@@ -546,6 +557,44 @@ long search_results::onCmdRefreshLabel(FXObject*, FXSelector, void*) {
 long search_results::onCmdFocusMainWindow(FXObject*, FXSelector, void*) {
   if (getOwner()) getOwner()->setFocus();
   return 1;
+}
+
+void search_results::applyMediaNames(bool sounds, const FXString& question, const FXString& answer) {
+  const char* open = sounds ? "<snd>" : "<img>";
+  const char* close = sounds ? "</snd>" : "</img>";
+  int tooLong = 0;
+  bool queued = false;
+  auto apply = [&](char*& stored, const FXString& name) {
+    std::string text = stored ? stored : "";
+    if (!set_media_block(text, open, close, name.text())) {
+      ++tooLong;
+      return;
+    }
+    if (stored && text == stored) return;
+    free(stored);
+    stored = xstrdup(text.c_str());
+  };
+  const std::vector<int> rows = resultList->selectedRows();
+  for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+    if (element* e = rowElement(*r)) {
+      apply(e->q, question);
+      apply(e->a, answer);
+    } else if (queue_item* item = rowQueueItem(*r)) {
+      apply(item->q, question);
+      apply(item->a, answer);
+      queued = true;
+    }
+  }
+  // The queue's duplicate index files items by their texts.
+  if (queued) queue_index_invalidate();
+  if (tooLong)
+    FXMessageBox::warning(this, MBOX_OK, lang_text("Texts Not Changed", "Teksty niezmienione"),
+                          lang_text("%d texts were left as they were: with the new block they would be longer "
+                                    "than %d bytes.",
+                                    "Tekstów pozostawionych bez zmian: %d; z nowym blokiem byłyby dłuższe niż %d "
+                                    "bajtów."),
+                          tooLong, kMaxTextBytes);
+  for (int r : rows) setRowItem(r, rowElement(r), rowQueueItem(r));
 }
 
 long search_results::onCmdSetImages(FXObject*, FXSelector, void*) { return 1; }

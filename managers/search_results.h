@@ -15,11 +15,18 @@
 
 #include <fx.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/store.h"
 
 class itemList;
+
+// Gives an item text the named media block: its first block from open
+// ("<img>" or "<snd>") through the first close after it goes, and
+// open + name + close is appended unless name is empty. False, the text
+// unchanged, when the result would be longer than an item text may be.
+bool set_media_block(std::string& text, const char* open, const char* close, const std::string& name);
 
 // The sort direction, shared by every results window of the run: read from
 // the settings when a window is built, stored when it changes.

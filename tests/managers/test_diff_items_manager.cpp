@@ -165,6 +165,21 @@ TEST_F(DiffItems, PreviewDeleteAndMoveToTheQueue) {
   item_stats_text(stats, current_element);
   EXPECT_EQ(std::string(manager->infoLabel()->getText().text()), stats);
 
+  {
+    popupReader reader;
+    right_click(manager.get(), manager->list(), diff_items_manager::ID_LIST);
+    EXPECT_EQ(reader.joined(), "Edit|Delete|Move To The Queue|Export|");
+  }
+  // No popup while the current row is not selected.
+  manager->list()->killSelection();
+  {
+    popupReader reader;
+    right_click(manager.get(), manager->list(), diff_items_manager::ID_LIST);
+    harness::pump(100);
+    EXPECT_FALSE(reader.seen);
+  }
+  manager->list()->selectItem(1);
+
   harness::modalResponder responder;
   responder.press("Yes");
   manager->handle(manager.get(), FXSEL(SEL_COMMAND, diff_items_manager::ID_DELETE), nullptr);

@@ -63,6 +63,17 @@ TEST_F(DuplicateManager, SameQuestionFindsCatAndCatButNotCar) {
   EXPECT_EQ(std::string(w->answerEditor->getText().text()), "kocur");
   EXPECT_EQ(manager->duplicateLabel()->getText(), FXString::null);  // no statistics for a queue item
   EXPECT_TRUE(harness::check_window(manager.get(), "duplicate_manager"));
+  {
+    popupReader reader;
+    right_click(manager.get(), manager->duplicateList(), duplicate_manager::ID_DUPLICATES);
+    EXPECT_EQ(reader.joined(), "Edit|Delete|");
+  }
+  manager->duplicateList()->selectItem(0);
+  {
+    popupReader reader;
+    right_click(manager.get(), manager->duplicateList(), duplicate_manager::ID_DUPLICATES);
+    EXPECT_EQ(reader.joined(), "Delete|");
+  }
 
   // "Similar question": three code points allow no edit, so Car stays apart.
   choose(manager->modeList(), manager.get(), DUPLICATE_SIMILAR_Q);

@@ -264,6 +264,32 @@ TEST_F(SearchResults, TheFilterFollowsItsCategoriesWhenTheyAreReordered) {
   EXPECT_EQ(rows(results->list()), "[root/Zebra] in zebra 2|[root/Zebra] in zebra 1|");
 }
 
+TEST(SetMediaBlock, ReplacesTheFirstBlockOrOnlyRemovesIt) {
+  struct {
+    const char* text;
+    const char* name;
+    const char* result;
+  } const cases[] = {
+      {"Paris", "pic.png", "Paris<img>pic.png</img>"},
+      {"<img>old.png</img>Paris<img>two.png</img>", "new.png", "Paris<img>two.png</img><img>new.png</img>"},
+      {"Paris<img>old.png</img>", "", "Paris"},
+      {"Paris<img>no end", "", "Paris<img>no end"},
+      {"</img>Paris<img>x</img>", "", "</img>Paris"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    EXPECT_TRUE(set_media_block(text, "<img>", "</img>", c.name));
+    EXPECT_EQ(text, c.result) << c.text;
+  }
+  std::string sound = "Hello<snd>a.wav</snd>";
+  EXPECT_TRUE(set_media_block(sound, "<snd>", "</snd>", "b.wav"));
+  EXPECT_EQ(sound, "Hello<snd>b.wav</snd>");
+  // Past the size of an item text nothing changes.
+  std::string full(kMaxTextBytes - 10, 'x');
+  EXPECT_FALSE(set_media_block(full, "<img>", "</img>", "picture.png"));
+  EXPECT_EQ(full.size(), size_t(kMaxTextBytes - 10));
+}
+
 TEST_F(SearchResults, PopupOffersEditForOneRowAndNoMoveWithAQueueItem) {
   ui_language = kLanguagePolish;
   make_element("słowo 1", "a");
@@ -273,6 +299,28 @@ TEST_F(SearchResults, PopupOffersEditForOneRowAndNoMoveWithAQueueItem) {
   EXPECT_STREQ(results->getTitle().text(), "Pasujące elementy (2)");
   EXPECT_TRUE(harness::check_window(results, "search_results-pl"));
   ui_language = kLanguageEnglish;
+
+  // The element's row alone.
+  results->list()->killSelection();
+  results->list()->selectItem(1);
+  {
+    popupReader reader;
+    right_click(results, results->list(), search_results::ID_LIST);
+    EXPECT_EQ(reader.joined(), "Edit|Delete|Move To The Queue|Change category...|Set images...|Set sounds...|Export|");
+  }
+  // With the queue item among the rows: neither Edit nor Move.
+  results->list()->selectItem(0);
+  {
+    popupReader reader;
+    right_click(results, results->list(), search_results::ID_LIST);
+    EXPECT_EQ(reader.joined(), "Delete|Change category...|Set images...|Set sounds...|Export|");
+  }
+  // Nothing selected, no popup.
+  results->list()->killSelection();
+  popupReader reader;
+  right_click(results, results->list(), search_results::ID_LIST);
+  harness::pump(100);
+  EXPECT_FALSE(reader.seen);
 }
 
 }  // namespace

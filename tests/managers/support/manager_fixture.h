@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/lang.h"
 #include "app/myApp.h"
@@ -57,4 +58,45 @@ struct managerFixture : ::testing::Test {
 inline void choose(FXListBox* box, FXObject* target, int entry) {
   box->setCurrentItem(entry);
   target->handle(box, FXSEL(SEL_COMMAND, box->getSelector()), reinterpret_cast<void*>(static_cast<FXival>(entry)));
+}
+
+// Reads the entries of the next popup that runs modally, then takes it down
+// again, as Escape would.
+class popupReader : public FXObject {
+  FXDECLARE(popupReader)
+ public:
+  std::vector<std::string> labels;
+  bool seen = false;
+  popupReader() { FXApp::instance()->addTimeout(this, 1, 30); }
+  ~popupReader() { FXApp::instance()->removeTimeout(this, 1); }
+  long onTimeout(FXObject*, FXSelector, void*) {
+    FXWindow* modal = FXApp::instance()->getModalWindow();
+    if (!modal || !modal->isMemberOf(FXMETACLASS(FXPopup))) {
+      FXApp::instance()->addTimeout(this, 1, 20);
+      return 1;
+    }
+    for (FXWindow* c = modal->getFirst(); c; c = c->getNext())
+      if (c->isMemberOf(FXMETACLASS(FXMenuCaption)))
+        labels.push_back(harness::plain_label(static_cast<FXMenuCaption*>(c)->getText()));
+    seen = true;
+    static_cast<FXPopup*>(modal)->popdown();
+    return 1;
+  }
+  // The labels joined by '|'.
+  std::string joined() const {
+    std::string out;
+    for (const std::string& l : labels) out += l + "|";
+    return out;
+  }
+};
+FXDEFMAP(popupReader) popupReaderMap[] = {FXMAPFUNC(SEL_TIMEOUT, 1, popupReader::onTimeout)};
+FXIMPLEMENT(popupReader, FXObject, popupReaderMap, ARRAYNUMBER(popupReaderMap))
+
+// A right-button release over the widget without a move since the press.
+inline long right_click(FXObject* target, FXObject* widget, FXSelector id) {
+  FXEvent ev;
+  ev.moved = FALSE;
+  ev.root_x = 100;
+  ev.root_y = 100;
+  return target->handle(widget, FXSEL(SEL_RIGHTBUTTONRELEASE, id), &ev);
 }
