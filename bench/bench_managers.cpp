@@ -6,8 +6,9 @@
 // The database: N elements and N/10 queue items with questions and answers of
 // 30-110 bytes from a vocabulary of Polish and English words, in 20
 // categories; one item in 50 repeats an earlier one with another letter case
-// and markup, one in 50 with one letter changed, and one in 100 shares only
-// its question or only its answer with an earlier one.
+// and markup, one in 50 with one letter changed, one in 100 shares only its
+// question or only its answer with an earlier one, and one in 20 answers
+// "tak" (yes): a group of thousands of equal answers.
 //
 //   tests/support/own_display.sh build/bench_managers [N ...]      (default: 100000)
 //
@@ -96,6 +97,8 @@ void generate(int n) {
       q = make_text(seed);
       a = make_text(seed);
     }
+    // Many items share one short answer, as yes/no questions do.
+    if (kind >= 95) a = "tak";
     made.emplace_back(q, a);
     const int ctgr = int(next(seed) % 20);
     if (i < n) {

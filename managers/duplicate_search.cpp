@@ -87,14 +87,21 @@ uint64_t segment_key(uint64_t contentHash, int length, int segment, int category
                                static_cast<uint32_t>(category)));
 }
 
-// The segments of every record, filed by key: for each key the positions of
-// the records that have that segment, ascending, in one flat array.
+// The segments of every record, filed by key. Each slot keeps the records
+// that have its segment in two lists threaded through one array: those
+// without a predecessor so far, ascending (only they can head a group, so
+// every one of them that matches is wanted), and the others (of which one
+// match is enough to tell that a record has a predecessor). A record moves
+// from the first list to the second once, the first time a later record
+// visits it; so many equal texts cost one visit each, not one per pair.
 struct segment_slot {
   uint64_t key;
-  uint32_t begin, end;  // a range of similar_search::positions; empty: a free slot
+  int32_t heads;   // the first entry of the list of possible heads, -1 none
+  int32_t others;  // the first entry of the others, -1 none
+  bool used;
 };
 struct segment_slot_traits {
-  static bool used(const segment_slot& s) { return s.end > s.begin; }
+  static bool used(const segment_slot& s) { return s.used; }
   static uint64_t hash(const segment_slot& s) { return s.key; }
 };
 
@@ -102,7 +109,7 @@ class similar_search {
  public:
   similar_search(std::vector<duplicate_record*> sorted, int mode, bool byCategory, duplicate_groups& out)
       : records(std::move(sorted)), mode(mode), byCategory(byCategory), out(out),
-        hasPredecessor(records.size(), 0), stamp(records.size(), -1) {}
+        hasPredecessor(records.size(), 0), listed(records.size(), -1), checked(records.size(), -1) {}
 
   void run() {
     fileSegments();
@@ -118,7 +125,8 @@ class similar_search {
   const bool byCategory;
   duplicate_groups& out;
   open_table<segment_slot, segment_slot_traits> index;
-  std::vector<int> positions;
+  // Per entry of a slot's lists: its record and the next entry, -1 none.
+  std::vector<int> entryRecord, nextEntry;
   // One bit per key, from the key's upper half: most substrings looked up
   // are nobody's segment, and this small map (it stays in the processor's
   // cache, where the table does not) answers them without the table.
@@ -131,8 +139,10 @@ class similar_search {
     return (present[bit >> 6] >> (bit & 63)) & 1;
   }
   std::vector<char> hasPredecessor;
-  std::vector<int> stamp;  // the last record whose candidates listed this one
+  // The last record whose candidates listed, or checked, this one.
+  std::vector<int> listed, checked;
   std::vector<int> candidates;
+  std::vector<segment_slot*> visited;
 
   int categoryOf(int r) const { return byCategory ? records[r]->category : 0; }
 
@@ -185,20 +195,47 @@ class similar_search {
       const uint64_t bit = presentBit(f.first) & presentMask;
       present[bit >> 6] |= uint64_t(1) << (bit & 63);
     }
-    positions.resize(filed.size());
+    entryRecord.resize(filed.size());
+    nextEntry.resize(filed.size());
     index.reserve(filed.size());
     for (size_t i = 0; i < filed.size();) {
       size_t j = i;
-      for (; j < filed.size() && filed[j].first == filed[i].first; ++j) positions[j] = filed[j].second;
-      index.insert(segment_slot{filed[i].first, static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+      for (; j < filed.size() && filed[j].first == filed[i].first; ++j) {
+        entryRecord[j] = filed[j].second;
+        nextEntry[j] = j + 1 < filed.size() && filed[j + 1].first == filed[i].first ? static_cast<int>(j + 1) : -1;
+      }
+      index.insert(segment_slot{filed[i].first, static_cast<int32_t>(i), -1, true});
       i = j;
     }
   }
 
-  // Every earlier record of a length within reach that shares a segment of
-  // its own partition with b, near that segment's place.
+  // The possible heads among the earlier records that share a segment with
+  // b near its place; records found to have a predecessor meanwhile move to
+  // their slot's others.
+  void visitSlot(segment_slot* slot, int b) {
+    visited.push_back(slot);
+    int32_t* link = &slot->heads;
+    for (int e = *link; e != -1 && entryRecord[e] < b; e = *link) {
+      const int a = entryRecord[e];
+      if (hasPredecessor[a]) {
+        *link = nextEntry[e];
+        nextEntry[e] = slot->others;
+        slot->others = e;
+        continue;
+      }
+      if (listed[a] != b) {
+        listed[a] = b;
+        candidates.push_back(a);
+      }
+      link = &nextEntry[e];
+    }
+  }
+
+  // The slots of every segment of a length within reach of b's that could
+  // lie in b unchanged.
   void collectCandidates(int b) {
     candidates.clear();
+    visited.clear();
     const std::u32string& text = similar_key(records[b], mode);
     const int lb = static_cast<int>(text.size());
     hashPrefixes(text);
@@ -217,36 +254,31 @@ class similar_search {
         for (int p = std::max(0, start - (k - delta) / 2); p <= last; ++p) {
           const uint64_t key = keyAt(p, length, la, i, categoryOf(b));
           if (!mayBePresent(key)) continue;
-          const segment_slot* slot = index.find(key, [key](const segment_slot& s) { return s.key == key; });
-          if (!slot) continue;
-          for (uint32_t at = slot->begin; at < slot->end && positions[at] < b; ++at) {
-            const int a = positions[at];
-            if (stamp[a] == b) continue;
-            stamp[a] = b;
-            candidates.push_back(a);
-          }
+          segment_slot* slot = index.find(key, [key](const segment_slot& s) { return s.key == key; });
+          if (slot) visitSlot(slot, b);
         }
       }
     }
     std::sort(candidates.begin(), candidates.end());
   }
 
-  // The heads among the candidates need every match; the others only tell
-  // whether b has a predecessor, for which one match is enough.
+  // Every matching head makes a pair; without one, any matching other
+  // record still gives b a predecessor.
   void matchPredecessors(int b) {
     for (int a : candidates) {
-      if (hasPredecessor[a] || !matches(a, b)) continue;
+      if (!matches(a, b)) continue;
       hasPredecessor[b] = 1;
       std::vector<duplicate_record*>& list = out.duplicatesOf[records[a]];
       if (list.empty()) out.heads.push_back(records[a]);
       list.push_back(records[b]);
       out.headsOf[records[b]].push_back(records[a]);
     }
-    if (hasPredecessor[b]) return;
-    for (int a : candidates)
-      if (hasPredecessor[a] && matches(a, b)) {
-        hasPredecessor[b] = 1;
-        return;
+    for (segment_slot* slot : visited)
+      for (int e = slot->others; e != -1 && !hasPredecessor[b]; e = nextEntry[e]) {
+        const int a = entryRecord[e];
+        if (checked[a] == b) continue;
+        checked[a] = b;
+        if (matches(a, b)) hasPredecessor[b] = 1;
       }
   }
 };

@@ -475,6 +475,8 @@ long search_results::onCmdMoveToQueue(FXObject*, FXSelector, void*) {
     }
     if (one) {
       setRowItem(*r, nullptr, queued);
+      // That row's item is the one shown afterwards.
+      resultList->setCurrentItem(*r);
     } else {
       resultList->setItemData(*r, queued);
       resultList->setItemIcon(*r, queueIcon);
