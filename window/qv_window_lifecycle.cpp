@@ -14,6 +14,7 @@
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 #include "engine/store.h"
+#include "managers/knowledge_manager.h"
 #include "net/net_api.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/myPacker.h"
@@ -201,7 +202,15 @@ long qv_window::onChoreBackupReminder(FXObject*, FXSelector, void*) { return 1; 
 
 // The satellite windows post these after they closed; deleting them is
 // filled together with those windows.
-long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) {
+  delete knowledgeManagerWindow;
+  knowledgeManagerWindow = nullptr;
+  if (queue_count() == 0) {
+    newButton->hide();
+    buttonColumn->recalc();
+  }
+  return 1;
+}
 long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) { return 1; }
 
 // Raising another instance's window is filled by the start-up work.

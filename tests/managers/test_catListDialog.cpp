@@ -443,19 +443,26 @@ TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {
   d.show();
   d.list()->expandTree(d.findRow(category_id(0)));
   d.list()->expandTree(d.findRow(category_id(a)));
-  harness::pump_idle();
-  const FXint rowY = d.list()->getHeader()->getHeight() + 2;
-  FXint a1Y = -1;
-  for (FXint y = rowY; y < d.list()->getHeight(); ++y)
-    if (d.list()->getItemAt(30, y) == d.findRow(idA1)) {
-      a1Y = y;
-      break;
-    }
-  ASSERT_GE(a1Y, 0);
-  const FXint emptyY = d.list()->getHeight() - 8;
+  // A drag starts only from the row's icon or text, as a person would grab
+  // it; the list sizes its name column in its own layout, which a loaded
+  // machine may run only after a while.
+  FXint a1X = -1, a1Y = -1;
+  for (int waited = 0; waited < 3000 && a1X < 0; waited += 30) {
+    harness::pump(30);
+    a1Y = -1;
+    for (FXint y = d.list()->getHeader()->getHeight() + 2; y < d.list()->getHeight() && a1Y < 0; ++y)
+      if (d.list()->getItemAt(30, y) == d.findRow(idA1)) a1Y = y;
+    for (FXint x = 0; a1Y >= 0 && x < d.list()->getWidth() && a1X < 0; ++x)
+      if (d.list()->hitItem(d.findRow(idA1), x, a1Y + 4) == 2) a1X = x + 4;
+  }
+  ASSERT_GE(a1X, 0);
+  // Clear of the bottom edge: a drag near it starts the list's auto-scroll,
+  // whose timer keeps the event and sends the drag on later, at its own pace.
+  const FXint emptyY = d.list()->getHeight() - 24;
+  ASSERT_GT(emptyY, a1Y + 20);
   ASSERT_EQ(d.list()->getItemAt(30, emptyY), nullptr);
-  list_mouse(d, SEL_LEFTBUTTONPRESS, 70, a1Y, false);
-  list_mouse(d, SEL_MOTION, 70, a1Y + 10, true);
+  list_mouse(d, SEL_LEFTBUTTONPRESS, a1X, a1Y + 4, false);
+  list_mouse(d, SEL_MOTION, a1X, a1Y + 10, true);
   list_mouse(d, SEL_MOTION, 30, emptyY, true);
   harness::pump(30);
   list_mouse(d, SEL_LEFTBUTTONRELEASE, 30, emptyY, true);
