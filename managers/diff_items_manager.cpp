@@ -587,7 +587,15 @@ long diff_items_manager::onCmdMoveToQueue(FXObject*, FXSelector, void*) {
   return 1;
 }
 
-long diff_items_manager::onCmdExport(FXObject*, FXSelector, void*) { return 1; }
+long diff_items_manager::onCmdExport(FXObject*, FXSelector sel, void*) {
+  std::vector<export_record> records;
+  for (int r : itemRows->selectedRows()) {
+    const element* e = rowElement(r);
+    records.push_back({e->q, e->a, e->ctgr});
+  }
+  if (!records.empty()) export_chosen_items(this, export_format_of(FXSELID(sel) - ID_EXPORT_TAGGED), records);
+  return 1;
+}
 
 long diff_items_manager::onListRightBtnRelease(FXObject*, FXSelector, void* ptr) {
   const FXEvent* ev = static_cast<const FXEvent*>(ptr);

@@ -1,5 +1,9 @@
 #include "managers/manager_common.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "app/adjust.h"
 #include "app/lang.h"
 #include "widgets/myText.h"
@@ -135,6 +139,53 @@ void tell_queue_duplicates(FXWindow* owner, int duplicates) {
                   "Jeden element już istnieje w kolejce (tj. element o takim samym pytaniu i odpowiedzi). Duplikat "
                   "został skasowany."));
   }
+}
+
+// ---- export -----------------------------------------------------------------
+
+int export_format_of(int offset) {
+  static const int formats[] = {kFormatTagged, kFormatQA, kFormatTsv, kFormatCsv};
+  return offset >= 0 && offset < 4 ? formats[offset] : kFormatTagged;
+}
+
+namespace {
+
+// The file to write, or an empty name when the user gave up.
+FXString ask_export_path(FXWindow* owner) {
+  FXFileDialog chooser(owner,
+                       lang_text("Choose a Filename For Exported Items",
+                                 "Wybierz nazwę pliku dla eksportowanych elementów"),
+                       0, 0, 0, 500, 300);
+  chooser.setPatternList("*.txt");
+  FXString proposed = ldb.data_dir;
+  if (!proposed.empty() && proposed[proposed.length() - 1] != '/') proposed.append('/');
+  chooser.setFilename(proposed + "export.txt");
+  order_selector_buttons(&chooser);
+  if (!chooser.execute(PLACEMENT_CURSOR)) return FXString::null;
+  return chooser.getFilename();
+}
+
+}  // namespace
+
+void export_chosen_items(FXWindow* owner, int format, const std::vector<export_record>& records) {
+  const FXString path = ask_export_path(owner);
+  if (path.empty()) return;
+  if (FXStat::exists(path)) {
+    if (question_default_no(owner, lang_text("File Exists", "Plik już istnieje"),
+                            lang_text("File with this filename already exists!\nOverwrite it?",
+                                      "Plik o tej nazwie już istnieje. Nadpisać go?")) != MBOX_CLICKED_YES)
+      return;
+    remove(path.text());
+  }
+  const int written = export_records(path.text(), format, records.data(), static_cast<int>(records.size()));
+  if (written < 0) {
+    FXMessageBox::error(owner, MBOX_OK, lang_text("Cannot Create File", "Nie można stworzyć pliku"),
+                        lang_text("Cannot create file.\n%s", "Nie można stworzyć pliku.\n%s"), strerror(errno));
+    return;
+  }
+  FXMessageBox::information(owner, MBOX_OK, lang_text("File Saved", "Plik zapisany."),
+                            lang_text("%d items saved in file %s", "%d elementów zostało zapisanych w pliku %s"),
+                            written, path.text());
 }
 
 // ---- popups -----------------------------------------------------------------

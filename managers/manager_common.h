@@ -51,6 +51,14 @@ void tell_queue_duplicate(FXWindow* owner, bool theQueue);
 // (nothing when none was).
 void tell_queue_duplicates(FXWindow* owner, int duplicates);
 
+// ---- export -----------------------------------------------------------------
+// The export commands' four ids map to the formats in this order.
+int export_format_of(int offset);
+// Asks for a file (proposing export.txt in the data directory) and before
+// replacing one (No the default), writes the records in their order through
+// the engine's writer of chosen items, and reports the result.
+void export_chosen_items(FXWindow* owner, int format, const std::vector<export_record>& records);
+
 // ---- popups -----------------------------------------------------------------
 // The icons of one popup, made when asked for and freed with it.
 class popup_icons {

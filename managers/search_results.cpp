@@ -601,7 +601,17 @@ void search_results::applyMediaNames(bool sounds, const FXString& question, cons
 
 long search_results::onCmdSetImages(FXObject*, FXSelector, void*) { return 1; }
 long search_results::onCmdSetSounds(FXObject*, FXSelector, void*) { return 1; }
-long search_results::onCmdExport(FXObject*, FXSelector, void*) { return 1; }
+long search_results::onCmdExport(FXObject*, FXSelector sel, void*) {
+  std::vector<export_record> records;
+  for (int r : resultList->selectedRows()) {
+    if (const element* e = rowElement(r))
+      records.push_back({e->q, e->a, e->ctgr});
+    else if (const queue_item* item = rowQueueItem(r))
+      records.push_back({item->q, item->a, item->ctgr});
+  }
+  if (!records.empty()) export_chosen_items(this, export_format_of(FXSELID(sel) - ID_EXPORT_TAGGED), records);
+  return 1;
+}
 
 // ---------------------------------------------------------------------------
 // Popup of the list

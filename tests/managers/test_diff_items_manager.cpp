@@ -14,7 +14,7 @@
 
 namespace {
 
-struct DiffItems : managerFixture {
+struct DiffItems : hubFixture {
   std::unique_ptr<diff_items_manager> manager;
   diff_items_manager* open() {
     manager.reset(new diff_items_manager(w));
@@ -201,6 +201,26 @@ TEST_F(DiffItems, PreviewDeleteAndMoveToTheQueue) {
   EXPECT_EQ(queue_count(), 2);
   EXPECT_STREQ(manager->getTitle().text(), "Difficult Items Manager (items: 0)");
   EXPECT_EQ(std::string(manager->infoLabel()->getText().text()), "\n\n\n\nNo difficult items found.\n\n\n\n\n");
+}
+
+TEST_F(DiffItems, ExportsTheChosenElementsFromTopToBottom) {
+  make_element("many\treviews", "a\nb", 0, 40, 1);
+  make_element("fewer", "c", 0, 20, 1);
+  open();
+  manager->list()->selectItem(0);
+  manager->list()->selectItem(1);
+  const std::string path = session->databaseDir() + "hard.txt";
+  harness::modalResponder responder;
+  choose_export_file(responder, session->databaseDir(), path);
+  responder.press("OK");
+  manager->handle(manager.get(), FXSEL(SEL_COMMAND, diff_items_manager::ID_EXPORT_TSV), nullptr);
+  // The tab-separated format cannot carry a TAB or a line break inside a text.
+  EXPECT_EQ(harness::read_file(path), "many reviews\ta b\nfewer\tc\n");
+  choose_export_file(responder, session->databaseDir(), path);
+  responder.press("Yes");
+  responder.press("OK");
+  manager->handle(manager.get(), FXSEL(SEL_COMMAND, diff_items_manager::ID_EXPORT_QA), nullptr);
+  EXPECT_EQ(harness::read_file(path), "Q: many\treviews\nA: a\nA: b\n\nQ: fewer\nA: c\n\n");
 }
 
 TEST_F(DiffItems, ModalRunInPolish) {

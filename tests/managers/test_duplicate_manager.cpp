@@ -14,7 +14,7 @@
 
 namespace {
 
-struct DuplicateManager : managerFixture {
+struct DuplicateManager : hubFixture {
   // Builds the manager and shows it without its modal loop, the first
   // search done.
   duplicate_manager* open() {
@@ -173,7 +173,7 @@ TEST_F(DuplicateManager, EditClosesTheManagerWithTheItemOpen) {
 
 // ---- the duplicate box --------------------------------------------------------
 
-struct DuplicateBox : managerFixture {};
+struct DuplicateBox : hubFixture {};
 
 TEST_F(DuplicateBox, ShowsTheAnswerAndReturnsTheChoice) {
   struct choice {

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct SearchResults : managerFixture {
+struct SearchResults : hubFixture {
   search_results* results = nullptr;
 
   // Find mode with the given patterns, as the main window's Find leaves it.
@@ -262,6 +262,39 @@ TEST_F(SearchResults, TheFilterFollowsItsCategoriesWhenTheyAreReordered) {
   ASSERT_EQ(category_index_by_id(zebraId), apple);
   results->fill(first, nullptr);
   EXPECT_EQ(rows(results->list()), "[root/Zebra] in zebra 2|[root/Zebra] in zebra 1|");
+}
+
+TEST_F(SearchResults, ExportsTheChosenRowsThroughTheSharedWriter) {
+  const int a = category_find_or_add("A", 0);
+  const int b = category_find_or_add("B", 0);
+  make_element("x 1", "<b>one</b>", a, 1);
+  make_element("x 2", "two", b, 2);
+  make_element("x 3", "three", a, 3);
+  w->getApp()->reg().writeBoolEntry("Search Results", "sort_asscending", TRUE);
+  find("x ");
+  open();
+  choose(results->sortKeyList(), results, RESULT_SORT_QUESTION);
+  ASSERT_EQ(questions(), "x 1|x 2|x 3|");
+  for (int i = 0; i < 3; ++i) results->list()->selectItem(i);
+  const std::string path = session->databaseDir() + "chosen.txt";
+  harness::modalResponder responder;
+  choose_export_file(responder, session->databaseDir(), path);
+  responder.press("OK");
+  results->handle(results, FXSEL(SEL_COMMAND, search_results::ID_EXPORT_TAGGED), nullptr);
+  // A new category block whenever the category differs from the row above.
+  EXPECT_EQ(harness::read_file(path),
+            "<category name=\"A\">\n\n<q>x 1</q>\n<a><b>one</b></a>\n\n</category>\n\n\n"
+            "<category name=\"B\">\n\n<q>x 2</q>\n<a>two</a>\n\n</category>\n\n\n"
+            "<category name=\"A\">\n\n<q>x 3</q>\n<a>three</a>\n\n</category>\n\n");
+  EXPECT_EQ(responder.seen().back().title, "File Saved");
+  EXPECT_EQ(responder.text(responder.seen().size() - 1), "3 items saved in file " + path);
+
+  // An existing file is replaced only after Yes.
+  choose_export_file(responder, session->databaseDir(), path);
+  responder.press("No");
+  results->handle(results, FXSEL(SEL_COMMAND, search_results::ID_EXPORT_CSV), nullptr);
+  EXPECT_EQ(responder.seen().back().title, "File Exists");
+  EXPECT_EQ(harness::read_file(path).substr(0, 10), "<category ");
 }
 
 TEST(SetMediaBlock, ReplacesTheFirstBlockOrOnlyRemovesIt) {

@@ -21,7 +21,7 @@
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
-struct managerFixture : ::testing::Test {
+struct hubFixture : ::testing::Test {
   std::unique_ptr<harness::mainWindowSession> session;
   qv_window* w = nullptr;
 
@@ -51,6 +51,22 @@ struct managerFixture : ::testing::Test {
     return e;
   }
 };
+
+// Answers the export's file dialog with the given file, checking what it
+// proposed first.
+inline void choose_export_file(harness::modalResponder& responder, const std::string& proposedDir,
+                               const std::string& path) {
+  responder.act(
+      [proposedDir, path](FXTopWindow* top) {
+        FXFileDialog* chooser = dynamic_cast<FXFileDialog*>(top);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_STREQ(chooser->getTitle().text(), "Choose a Filename For Exported Items");
+        EXPECT_EQ(std::string(chooser->getFilename().text()), proposedDir + "export.txt");
+        chooser->setFilename(path.c_str());
+        harness::click(harness::find_button(top, "OK"));
+      },
+      "file " + path);
+}
 
 // Sends a list box's command for the entry chosen, as choosing it from the
 // list does (the toolkit's setCurrentItem does not notify when the entry is
