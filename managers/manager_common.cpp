@@ -167,7 +167,7 @@ FXString ask_export_path(FXWindow* owner) {
 
 }  // namespace
 
-void export_chosen_items(FXWindow* owner, int format, const std::vector<export_record>& records) {
+void export_to_chosen_file(FXWindow* owner, const std::function<int(const char* path)>& write) {
   const FXString path = ask_export_path(owner);
   if (path.empty()) return;
   if (FXStat::exists(path)) {
@@ -177,15 +177,22 @@ void export_chosen_items(FXWindow* owner, int format, const std::vector<export_r
       return;
     remove(path.text());
   }
-  const int written = export_records(path.text(), format, records.data(), static_cast<int>(records.size()));
-  if (written < 0) {
+  const int written = write(path.text());
+  if (written == kExportCannotCreate || written == kExportFileExists) {
     FXMessageBox::error(owner, MBOX_OK, lang_text("Cannot Create File", "Nie można stworzyć pliku"),
-                        lang_text("Cannot create file.\n%s", "Nie można stworzyć pliku.\n%s"), strerror(errno));
+                        lang_text("Cannot create file.\n%s", "Nie można stworzyć pliku.\n%s"),
+                        strerror(written == kExportFileExists ? EEXIST : errno));
     return;
   }
   FXMessageBox::information(owner, MBOX_OK, lang_text("File Saved", "Plik zapisany."),
                             lang_text("%d items saved in file %s", "%d elementów zostało zapisanych w pliku %s"),
-                            written, path.text());
+                            written < 0 ? 0 : written, path.text());
+}
+
+void export_chosen_items(FXWindow* owner, int format, const std::vector<export_record>& records) {
+  export_to_chosen_file(owner, [&](const char* path) {
+    return export_records(path, format, records.data(), static_cast<int>(records.size()));
+  });
 }
 
 // ---- popups -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <fx.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,12 @@ void tell_queue_duplicates(FXWindow* owner, int duplicates);
 // The export commands' four ids map to the formats in this order.
 int export_format_of(int offset);
 // Asks for a file (proposing export.txt in the data directory) and before
-// replacing one (No the default), writes the records in their order through
-// the engine's writer of chosen items, and reports the result.
+// replacing one (No the default); write makes it and returns the number of
+// items written or an export error code (engine/formats.h); the result is
+// reported in a box.
+void export_to_chosen_file(FXWindow* owner, const std::function<int(const char* path)>& write);
+// The same for the records, in their order, through the engine's writer of
+// chosen items.
 void export_chosen_items(FXWindow* owner, int format, const std::vector<export_record>& records);
 
 // ---- popups -----------------------------------------------------------------
