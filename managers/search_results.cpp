@@ -633,10 +633,14 @@ long search_results::onListRightBtnRelease(FXObject*, FXSelector, void* ptr) {
                       icons.get(MANAGER_ICON_TO_QUEUE), this, ID_MOVE_TO_QUEUE);
   new FXMenuCommand(&pane, lang_text("Change category...\tCtrl+O", "Zmień kategorię...\tCtrl+O"),
                     icons.get(MANAGER_ICON_CATEGORY), this, ID_CHANGE_CATEGORY);
-  new FXMenuCommand(&pane, lang_text("Set images...", "Ustaw obrazki..."), icons.get(MANAGER_ICON_IMAGE), this,
-                    ID_SET_IMAGES);
-  new FXMenuCommand(&pane, lang_text("Set sounds...", "Ustaw dźwięki..."), icons.get(MANAGER_ICON_SOUND), this,
-                    ID_SET_SOUNDS);
+  FXMenuCommand* images = new FXMenuCommand(&pane, lang_text("Set images...", "Ustaw obrazki..."),
+                                            icons.get(MANAGER_ICON_IMAGE), this, ID_SET_IMAGES);
+  FXMenuCommand* sounds = new FXMenuCommand(&pane, lang_text("Set sounds...", "Ustaw dźwięki..."),
+                                            icons.get(MANAGER_ICON_SOUND), this, ID_SET_SOUNDS);
+  // The image and sound dialogs that choose the names are not in this build
+  // yet: the entries show what is coming but take no click.
+  images->disable();
+  sounds->disable();
   new FXMenuSeparator(&pane);
   FXMenuPane exports(this);
   append_export_cascade(&pane, &exports, this, ID_EXPORT_TAGGED, icons.get(MANAGER_ICON_EXPORT));

@@ -84,6 +84,11 @@ class search_results : public FXDialogBox {
   // becomes current and is shown).
   void updateCountAndSort();
 
+  // What Set images (Set sounds with sounds) does with the two names the
+  // dialog gives: each selected row's item gets them as its question's and
+  // its answer's first picture (sound) block, an empty name removing it.
+  void applyMediaNames(bool sounds, const FXString& question, const FXString& answer);
+
   itemList* list() const { return resultList; }
   FXListBox* sortKeyList() const { return sortBy; }
   FXListBox* directionList() const { return direction; }
@@ -143,7 +148,6 @@ class search_results : public FXDialogBox {
   // closes to find mode when no row is left (true then).
   bool closedAfterDeleting();
   void deleteRowItem(int row);
-  void applyMediaNames(bool sounds, const FXString& question, const FXString& answer);
 
   search_results(const search_results&);
   search_results& operator=(const search_results&);

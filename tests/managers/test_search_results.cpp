@@ -297,6 +297,27 @@ TEST_F(SearchResults, ExportsTheChosenRowsThroughTheSharedWriter) {
   EXPECT_EQ(harness::read_file(path).substr(0, 10), "<category ");
 }
 
+TEST_F(SearchResults, MediaNamesGoToEverySelectedItem) {
+  element* first = make_element("pic 1<img>q.png</img>", "a<img>old.png</img>");
+  queue_item* queued = queue_item_new("pic 2", "b", 0);
+  make_element("pic 3", "c");
+  w->getApp()->reg().writeBoolEntry("Search Results", "sort_asscending", TRUE);
+  find("pic");
+  open();
+  ASSERT_EQ(questions(), "pic 1<img>q.png</img>|pic 2|pic 3|");
+  results->list()->selectItem(0);
+  results->list()->selectItem(1);
+  results->applyMediaNames(false, "", "pic.png");
+  ASSERT_EQ(questions(), "pic 1|pic 2|pic 3|");
+  EXPECT_STREQ(first->q, "pic 1");
+  EXPECT_STREQ(first->a, "a<img>pic.png</img>");
+  EXPECT_STREQ(queued->a, "b<img>pic.png</img>");
+  EXPECT_STREQ(results->rowElement(2)->a, "c");  // not selected
+  results->applyMediaNames(true, "q.wav", "");
+  EXPECT_STREQ(queued->q, "pic 2<snd>q.wav</snd>");
+  EXPECT_EQ(queue_item_new("pic 2<snd>q.wav</snd>", "b<img>pic.png</img>", 0), nullptr);
+}
+
 TEST(SetMediaBlock, ReplacesTheFirstBlockOrOnlyRemovesIt) {
   struct {
     const char* text;
