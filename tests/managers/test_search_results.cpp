@@ -214,8 +214,8 @@ TEST_F(SearchResults, ShowItLeavesTheItemInEditMode) {
   EXPECT_EQ(window_mode, kModeEdit);
   EXPECT_EQ(std::string(w->okButton->getText().text()), "Save");
   EXPECT_TRUE(w->okButton->isEnabled());
-  EXPECT_FALSE(results->shown());
   EXPECT_EQ(std::string(w->questionEditor->getText().text()), "edit me");
+  // The window closed, and the main window's chore deleted it.
   EXPECT_EQ(w->searchResultsWindow, nullptr);
 }
 
