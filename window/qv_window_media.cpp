@@ -34,6 +34,7 @@
 #include "engine/store.h"
 #include "engine/text_utils.h"
 #include "net/net_api.h"
+#include "options/settings.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/image_loading.h"
 #include "widgets/imageViewer.h"
@@ -417,10 +418,27 @@ bool qv_window::showCategoryPictureFile(const FXString& path, bool answerSide) {
 
 namespace {
 
+// The options dialog opens this far right of and below the window.
+constexpr FXint kSettingsOffset = 60;
+
 // The options dialog on its Multimedia page, with the focus in the sound
-// player's field; afterwards the grade buttons get their paddings back and
-// the question field the focus. Filled by the work on the options dialog.
-void open_multimedia_settings(qv_window*) {}
+// player's field; destroying it commits and saves the settings.
+void open_multimedia_settings(qv_window* w) {
+  {
+    settings dialog(w);
+    dialog.move(w->getX() + kSettingsOffset, w->getY() + kSettingsOffset);
+    dialog.showPage(settings::PAGE_MULTIMEDIA);
+    // A text field takes the focus only once it exists on the display.
+    dialog.create();
+    dialog.soundApplicationField()->setFocus();
+    dialog.execute(PLACEMENT_OWNER);
+  }
+  for (int g = 0; g < qv_window::kGradeCount; ++g) {
+    w->gradeButtons[g]->setPadTop(application->gradePadding(g));
+    w->gradeButtons[g]->setPadBottom(application->gradePadding(g));
+  }
+  w->questionEditor->setFocus();
+}
 
 }  // namespace
 

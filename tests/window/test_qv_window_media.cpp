@@ -22,6 +22,7 @@
 #include "net/http_get.h"
 #include "net/session.h"
 #include "net/support/http_server.h"
+#include "options/settings.h"
 #include "support/drag_source.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
@@ -299,11 +300,28 @@ TEST_F(mediaWindow, SoundsAsksForAPlayerFirstAndBothCommandsLockAHiddenAnswer) {
   application->sound_app_path = "";
   harness::modalResponder responder;
   responder.press("OK");
-  responder.press("OK");
+  // The options dialog, on its Multimedia page with the player's field
+  // ready; what is typed there is the player from then on.
+  responder.act(
+      [](FXTopWindow* top) {
+        settings* options = static_cast<settings*>(top);
+        EXPECT_EQ(options->currentPage(), settings::PAGE_MULTIMEDIA);
+        EXPECT_EQ(harness::focused_widget(top), options->soundApplicationField());
+        options->soundApplicationField()->setText("standin-player");
+        harness::click(harness::find_button(top, "Close"));
+      },
+      "multimedia");
+  responder.act(
+      [&](FXTopWindow* top) {
+        EXPECT_EQ(harness::focused_widget(w), w->questionEditor);  // given back after the options
+        harness::click(harness::find_button(top, "OK"));
+      },
+      "sounds");
   w->handle(w->soundButton, FXSEL(SEL_COMMAND, main_window_ids::ID_SOUNDS), nullptr);
-  ASSERT_EQ(responder.seen().size(), 2u);
+  ASSERT_EQ(responder.seen().size(), 3u);
   EXPECT_EQ(responder.seen()[0].title, "Set Sounds Handling Application");
-  EXPECT_EQ(responder.seen()[1].title, "Sounds");
+  EXPECT_EQ(responder.seen()[2].title, "Sounds");
+  EXPECT_EQ(text_of(application->sound_app_path), "standin-player");
 
   // A review with its answer still hidden: the answer rows are locked.
   w->setMode(kModeReview);
