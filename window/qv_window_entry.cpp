@@ -37,6 +37,8 @@ void qv_window::storeEditsToItem(element*, bool) {}
 void qv_window::storeEditsToQueueItem(queue_item*, bool) {}
 void qv_window::collectInput() {}
 void qv_window::saveInputToQueue() {}
+void qv_window::queueTypedItem() {}
+void qv_window::gradeTypedItem(int) {}
 bool qv_window::checkInputComplete() { return false; }
 bool qv_window::checkForbiddenQuestion() { return false; }
 bool qv_window::checkForbiddenAnswer() { return false; }
@@ -157,6 +159,7 @@ long qv_window::onCmdFindCategories(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdIgnoreFilenames(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChangedFindField(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreFindCount(FXObject*, FXSelector, void*) { return 1; }
+void qv_window::runFind() {}
 
 // The search results window is filled by its own work; until then it is
 // never open.

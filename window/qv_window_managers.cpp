@@ -32,7 +32,6 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 
 bool qv_window::onlineManagerShown() { return false; }
 int qv_window::knowledgeManagerCategory() { return -1; }
-void qv_window::closeSatelliteWindows(bool) {}
 
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
