@@ -77,7 +77,7 @@ long qv_window::onUpdEditMode(FXObject* sender, FXSelector, void*) {
 
 void qv_window::deleteItemWithMedia(element* e) {
   if (!e) return;
-  if (lastGradeRecord_refersTo(lastGradeRecord, e)) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(e, nullptr);
   element_delete(e);
   // Offering to delete the item's unused picture files is filled by the work
   // on item operations.
@@ -85,13 +85,13 @@ void qv_window::deleteItemWithMedia(element* e) {
 
 void qv_window::deleteQueueItemWithMedia(queue_item* item) {
   if (!item) return;
-  if (lastGradeRecord->valid && lastGradeRecord->queueItem == item) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(nullptr, item);
   queue_item_delete(item);
 }
 
 queue_item* qv_window::resetItemToQueue(element* e) {
   if (!e) return nullptr;
-  if (lastGradeRecord_refersTo(lastGradeRecord, e)) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(e, nullptr);
   return reset_element(e);
 }
 

@@ -17,6 +17,7 @@
 //   sequences and never past its last byte.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "app/adjust.h"
 #include "app/lang.h"
@@ -247,13 +248,59 @@ bool is_difficult(const element* e) {
   return e && e->ivl < application->dif_interval && e->rp > application->dif_repetitions;
 }
 
+namespace {
+
+// The ids that some element names as its hard- or soft-stuck partner, from
+// one walk of the list. A review would otherwise walk the whole list for
+// every element it shows only to learn that nothing sticks to it. The set is
+// rebuilt after any change of the database, except the window's own
+// gradings, which move elements but change no link (stick_targets_keep).
+struct stick_targets {
+  std::unordered_set<uint32_t> ids;
+  unsigned long serial = 0;
+  uint32_t start = 0;
+  int count = -1;
+  bool built = false;
+};
+stick_targets targets;
+
+bool stick_targets_fresh() {
+  return targets.built && targets.serial == ldb.change_serial && targets.start == ldb.time_of_start &&
+         targets.count == ldb.element_count;
+}
+
+// Whether some element may name id as its partner; false is certain for a
+// fresh set.
+bool stick_target(uint32_t id) {
+  if (!stick_targets_fresh()) {
+    targets.ids.clear();
+    for (const element* e = ldb.elements; e; e = e->next) {
+      if (e->hstick) targets.ids.insert(e->hstick);
+      if (e->sstick) targets.ids.insert(e->sstick);
+    }
+    targets.built = true;
+    targets.serial = ldb.change_serial;
+    targets.start = ldb.time_of_start;
+    targets.count = ldb.element_count;
+  }
+  return targets.ids.count(id) != 0;
+}
+
+// After a change that moves elements but changes no link: the set stays.
+void stick_targets_keep() {
+  targets.serial = ldb.change_serial;
+  targets.count = ldb.element_count;
+}
+
+}  // namespace
+
 element* follow_stick_chain(element* chosen, const element* previous, const std::vector<uint32_t>* skip) {
   if (!chosen) return nullptr;
   const int softLimit = today() + kSoftStickDays;
   // Every step goes to an element not visited before, so the walk ends after
   // at most as many steps as there are elements, whatever the links form.
   std::vector<const element*> visited{chosen};
-  while (chosen->id != 0) {
+  while (chosen->id != 0 && stick_target(chosen->id)) {
     element* head = nullptr;
     for (element* x = ldb.elements; x; x = x->next) {
       if (x == previous || x == chosen) continue;
@@ -1055,11 +1102,15 @@ element* qv_window::nextStuckElement(element* graded) {
 void qv_window::gradeReviewed(int g, bool forced) {
   element* e = current_element;
   if (!e) return;
+  // Storing the texts, grading and choosing the next element change no
+  // stick link: the partners known before still hold after them.
+  const bool linksKnown = stick_targets_fresh();
   storeEditsToItem(e, true);
   answerShown = 0;
   lastGradeRecord_fromElement(lastGradeRecord, e, window_mode);
   grade_element(e, g);
   lastGradeRecord_graded(lastGradeRecord);
+  if (linksKnown) stick_targets_keep();
   if (forced) filtered_remove(e);
   gradedThisRun.push_back(e->id);
 
@@ -1071,6 +1122,7 @@ void qv_window::gradeReviewed(int g, bool forced) {
       next = application->randomforce ? random_filtered_element() : select_next_element(reviewFilter, true);
   }
   if (next) {
+    if (linksKnown) stick_targets_keep();
     next = follow_stick_chain(next, e, &gradedThisRun);
     current_element = next;
     recent_push(next);
@@ -1093,6 +1145,7 @@ void qv_window::gradeReviewed(int g, bool forced) {
            nullptr, nullptr);
   }
   setModified(4);
+  if (linksKnown) stick_targets_keep();
   getApp()->addChore(this, ID_STATUS_COUNTERS);
   getApp()->addChore(this, ID_ANN_TRAIN);
 }

@@ -315,6 +315,29 @@ TEST(Review, AStickChainIsWalkedToItsHeadAndCyclesEnd) {
   EXPECT_TRUE(std::string(head->q) == "P" || std::string(head->q) == "Q");
 }
 
+TEST(Review, ALinkMadeDuringTheRunIsFollowed) {
+  REQUIRE_DISPLAY();
+  auto s = open_window("", [] {
+    add_element("first", "1", -3, kOldId + 1);
+    add_element("second", "2", -1, kOldId + 2);
+    add_element("holder", "h", 100, kOldId + 3);
+  });
+  qv_window* w = s->window();
+  command(w, qv_window::ID_REVIEW);
+  ASSERT_NE(current_element, nullptr);
+  const uint32_t other = current_element->id == kOldId + 1 ? kOldId + 2 : kOldId + 1;
+  // The holder now hard-sticks to the element still due: it comes first.
+  set_hstick(kOldId + 3, other);
+  command(w, qv_window::ID_OK);
+  command(w, qv_window::ID_GRADE_0 + 4);
+  ASSERT_NE(current_element, nullptr);
+  EXPECT_EQ(current_element->id, kOldId + 3);
+  command(w, qv_window::ID_OK);
+  command(w, qv_window::ID_GRADE_0 + 4);
+  ASSERT_NE(current_element, nullptr);
+  EXPECT_EQ(current_element->id, other);
+}
+
 TEST(Review, ASoftPartnerFollowsOnlyWhenDueWithinNineDays) {
   REQUIRE_DISPLAY();
   for (int ahead : {9, 10}) {
