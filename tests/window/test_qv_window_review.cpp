@@ -85,6 +85,11 @@ struct element_fields {
 std::unique_ptr<mainWindowSession> open_window(const std::string& settings, const std::function<void()>& fill) {
   harness::set_clock(kNow);
   harness::set_seed(7);
+  // A window of an earlier session of this process left its mode and item
+  // behind.
+  window_mode = kModeIdle;
+  current_element = nullptr;
+  current_queue_item = nullptr;
   auto s = std::make_unique<mainWindowSession>(settings, false);
   s->openDatabaseFiles();
   ldb.time_of_start = static_cast<uint32_t>(kStart);
