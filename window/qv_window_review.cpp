@@ -28,6 +28,7 @@
 #include "engine/text_utils.h"
 #include "managers/catListDialog.h"
 #include "managers/searchPanel.h"
+#include "net/online_manager.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/catImgViewer.h"
@@ -36,21 +37,6 @@
 #include "widgets/myPacker.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
-
-// The satellite windows are built by their own work; a window whose class is
-// not there yet can never be open.
-#if __has_include("managers/knowledge_manager.h")
-#include "managers/knowledge_manager.h"
-#define TELLUMO_HAS_KNOWLEDGE_MANAGER 1
-#endif
-#if __has_include("managers/search_results.h")
-#include "managers/search_results.h"
-#define TELLUMO_HAS_SEARCH_RESULTS 1
-#endif
-#if __has_include("net/online_manager.h")
-#include "net/online_manager.h"
-#define TELLUMO_HAS_ONLINE_MANAGER 1
-#endif
 
 namespace {
 
@@ -441,10 +427,8 @@ long qv_window::onTimeoutOKButton(FXObject*, FXSelector, void*) {
 }
 
 long qv_window::onUpdOK(FXObject* sender, FXSelector, void*) {
-  // The change-proposal check of the online manager is filled by the online
-  // manager's work: until then OK stays enabled in that mode.
   if (window_mode == kModeOnlineEdit) {
-    enableSender(sender, true);
+    online_proposal_update_ok(this, sender);
     return 1;
   }
   if (searchResultsShown()) {
@@ -453,35 +437,6 @@ long qv_window::onUpdOK(FXObject* sender, FXSelector, void*) {
   }
   if (!getApp()->hasTimeout(this, ID_ENABLE_OK)) enableSender(sender, true);
   return 1;
-}
-
-// ---------------------------------------------------------------------------
-// The satellite windows: each stores its pending edits and closes itself on
-// the toolkit's cancel command.
-
-namespace {
-
-template <class satellite>
-void send_cancel(qv_window* owner, satellite* window) {
-  if (window) window->handle(owner, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
-}
-
-}  // namespace
-
-void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
-  if (searchResultsFirst) send_cancel(this, searchResultsWindow);
-#endif
-#ifdef TELLUMO_HAS_KNOWLEDGE_MANAGER
-  send_cancel(this, knowledgeManagerWindow);
-#endif
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
-  if (!searchResultsFirst) send_cancel(this, searchResultsWindow);
-#endif
-#ifdef TELLUMO_HAS_ONLINE_MANAGER
-  send_cancel(this, onlineManagerWindow);
-#endif
-  (void)searchResultsFirst;
 }
 
 // ---------------------------------------------------------------------------
@@ -826,10 +781,9 @@ long qv_window::onCmdStop(FXObject*, FXSelector sel, void*) {
       if (inputHasUnsavedText() && askSaveInput()) return 1;
       break;
     case kModeOnlineEdit:
-      // Showing the online manager again with its selection refreshed is
-      // the online manager's work.
-      if (onlineManagerShown()) return 1;
-      setMode(kModeIdle);
+      // The online manager, hidden while its item is edited, comes back with
+      // its selection refreshed; without it the window just goes idle.
+      if (!online_proposal_stop(this) && !onlineManagerShown()) setMode(kModeIdle);
       return 1;
     default:
       break;
@@ -958,19 +912,7 @@ long qv_window::onCmdOK(FXObject*, FXSelector, void*) {
       }
       break;
     case kModeOnlineEdit:
-      // Publishing the texts is the online manager's work; the window refuses
-      // an empty side first.
-      if (questionEditor->getText().trim().empty()) {
-        FXMessageBox::warning(this, MBOX_OK, lang_text("Empty question", "Puste pytanie"), "%s",
-                              lang_text("Question cannot be empty. The item wasn't sent.",
-                                        "Pytanie nie może być puste. Element nie został wysłany."));
-        questionEditor->setFocus();
-      } else if (answerEditor->getText().trim().empty()) {
-        FXMessageBox::warning(this, MBOX_OK, lang_text("Empty answer", "Pusta odpowiedź"), "%s",
-                              lang_text("Answer cannot be empty. The item wasn't sent.",
-                                        "Odpowiedź nie może być pusta. Element nie został wysłany."));
-        answerEditor->setFocus();
-      }
+      online_proposal_ok(this);
       break;
     default:
       break;
