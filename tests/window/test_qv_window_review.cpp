@@ -152,7 +152,10 @@ TEST(Review, ThreeDueElementsFromReviewToTheEnd) {
     element* e = current_element;
     ASSERT_NE(e, nullptr);
     wait_click_delay();
-    if (left == 3) harness::maybe_screenshot(w, "review_question");
+    if (left == 3) {
+      EXPECT_TRUE(harness::check_layout(w));
+      harness::maybe_screenshot(w, "review_question");
+    }
     ASSERT_TRUE(harness::click(w->okButton));
     expect_answer_phase(w);
     EXPECT_EQ(answer_of(w), e->a);
@@ -165,7 +168,10 @@ TEST(Review, ThreeDueElementsFromReviewToTheEnd) {
     EXPECT_EQ(harness::focused_widget(w), w->gradeButtons[4]);
     wait_click_delay();
     EXPECT_EQ(harness::press_refusal(w->gradeButtons[4]), "");
-    if (left == 3) harness::maybe_screenshot(w, "review_answer");
+    if (left == 3) {
+      EXPECT_TRUE(harness::check_layout(w));
+      harness::maybe_screenshot(w, "review_answer");
+    }
 
     const int dueBefore = e->tmtrpt;
     command(w, qv_window::ID_GRADE_0 + 4);
@@ -196,6 +202,7 @@ TEST(Review, ThreeDueElementsFromReviewToTheEnd) {
   EXPECT_EQ(status_of(w), "Items in the learning process: 4. No reviews for today.");
   EXPECT_FALSE(w->reviewButton->shown());
   EXPECT_TRUE(w->forceButton->shown());
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_idle");
 }
 
@@ -862,6 +869,9 @@ TEST(ShowItems, PicturesSoundsAndExecBlocks) {
   harness::pump(300);
   EXPECT_NE(harness::read_file(player).find(dir + "s.wav"), std::string::npos);
 
+  EXPECT_TRUE(harness::check_layout(w));
+  harness::maybe_screenshot(w, "review_pictures_question");
+
   // The answer's picture was read ahead and is shown, scaled into the row.
   harness::pump_idle();
   FXImage* preloaded = w->preloadedAnswerImage;
@@ -871,6 +881,7 @@ TEST(ShowItems, PicturesSoundsAndExecBlocks) {
   EXPECT_TRUE(w->answerImageView->shown());
   EXPECT_EQ(w->answerImageView->getImage(), preloaded);
   EXPECT_LE(w->answerImageView->getImage()->getWidth(), w->answerRow->getWidth());
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_pictures");
 
   // The same text shown as a copy (as the online manager shows its items)
@@ -955,6 +966,7 @@ TEST(Looks, CategoryColoursAndFontsAreInherited) {
   FXFont* made = w->questionCategoryFont;
   w->applyCategoryFonts(current_element->ctgr);
   EXPECT_EQ(w->questionCategoryFont, made);
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_category_looks");
 
   // The options dialog's background colour: only a side without a category
@@ -1013,14 +1025,17 @@ TEST(Review, ScreensInPolish) {
   });
   qv_window* w = s->window();
   EXPECT_EQ(status_of(w), "Powtórek na dziś: 2. Przyciśnij Nauka aby zacząć je powtarzać.");
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_idle-pl");
   command(w, qv_window::ID_REVIEW);
   wait_click_delay();
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_question-pl");
   command(w, qv_window::ID_OK);
   EXPECT_EQ(status_of(w), "Ocena? (pozostałe powtórki na dziś: 2).");
   EXPECT_EQ(text_of(w->gradeButtons[5]->getText()), "5");
   wait_click_delay();
+  EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_answer-pl");
   ui_language = kLanguageEnglish;
 }
