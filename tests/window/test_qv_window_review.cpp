@@ -27,6 +27,7 @@
 #include "managers/catListDialog.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
+#include "widgets/backcolor_dialog11.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/difPanel.h"
@@ -995,6 +996,44 @@ TEST(Looks, CategoryColoursAndFontsAreInherited) {
   w->handle(&margin, FXSEL(SEL_COMMAND, qv_window::ID_TEXT_MARGIN), nullptr);
   EXPECT_EQ(w->questionEditor->getMarginLeft(), 0);
   EXPECT_EQ(s->app()->qatxtmargin, 0);
+}
+
+TEST(Looks, ABackgroundForQuestionsOnlyLeavesTheAnswersUnset) {
+  REQUIRE_DISPLAY();
+  int child = 0;
+  auto s = open_window("", [&] {
+    child = category_find_or_add("Child", 0);
+    add_element("q", "a", 0, kOldId + 1, child);
+  });
+  qv_window* w = s->window();
+  command(w, qv_window::ID_REVIEW);
+  const FXColor blue = FXRGB(40, 60, 220);
+  harness::modalResponder responder;
+  responder.act(
+      [blue](FXTopWindow* top) {
+        backcolor_dialog11* dialog = dynamic_cast<backcolor_dialog11*>(top);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<FXWindow*> lists = harness::find_all(top, FXMETACLASS(FXListBox));
+        ASSERT_EQ(lists.size(), 1u);
+        static_cast<FXListBox*>(lists[0])->setCurrentItem(backcolor_dialog11::TARGET_QUESTIONS);
+        dialog->handle(lists[0], FXSEL(SEL_COMMAND, backcolor_dialog11::ID_TARGET), nullptr);
+        dialog->setRGBA(blue);
+        harness::click(harness::find_button(top, "Accept"));
+      },
+      "questions only, blue");
+  const unsigned long serial = ldb.change_serial;
+  command(w, qv_window::ID_CATEGORY_BACKGROUND);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.seen()[0].title, "Background Color For Items in This Category");
+  EXPECT_EQ(category_at(child)->qbgclr, blue);
+  EXPECT_EQ(category_at(child)->abgclr, 0u);
+  EXPECT_GT(ldb.change_serial, serial);
+  EXPECT_EQ(w->questionEditor->getBackColor(), blue);
+  EXPECT_EQ(w->answerEditor->getBackColor(), blue);
+  // Idle, the command does nothing.
+  w->goIdleWelcome();
+  command(w, qv_window::ID_CATEGORY_BACKGROUND);
+  EXPECT_EQ(responder.seen().size(), 1u);
 }
 
 TEST(Looks, ThePrefixNamesTheCategoryByKind) {
