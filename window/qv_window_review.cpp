@@ -27,6 +27,7 @@
 #include "engine/selection.h"
 #include "engine/text_utils.h"
 #include "managers/catListDialog.h"
+#include "managers/duplicateBox.h"
 #include "managers/searchPanel.h"
 #include "net/online_manager.h"
 #include "widgets/buttonNoFocus.h"
@@ -1127,12 +1128,14 @@ element* element_duplicating(const queue_item* item) {
   }
 }
 
-// The duplicate box's answers.
-enum duplicate_choice { kDuplicateAdd = 62, kDuplicateDiscard = 63, kDuplicateReplace = 64, kDuplicateEdit = 65 };
-
-// What the user chose for a duplicate. The duplicate box is built with the
-// duplicate manager; until it is there a duplicate is added as Add would.
-int duplicate_choice_for(qv_window*, const element*, const queue_item*) { return kDuplicateAdd; }
+// What the user chose in the duplicate box for a queue item that duplicates
+// an element: one of the box's ids, 0 when it was closed otherwise.
+int duplicate_choice_for(qv_window* w, const element* existing, const queue_item* item) {
+  const char* name = category_valid(existing->ctgr) ? category_at(existing->ctgr)->name : "";
+  duplicateBox box(w, lang_text("Duplicate", "Duplikat"), existing->a ? existing->a : "",
+                   existing->ctgr == item->ctgr, name ? name : "");
+  return static_cast<int>(box.execute(PLACEMENT_OWNER));
+}
 
 }  // namespace
 
@@ -1145,16 +1148,16 @@ void qv_window::gradeQueueItem(int g) {
   bool introduce = true;
   if (element* existing = element_duplicating(item)) {
     switch (duplicate_choice_for(this, existing, item)) {
-      case kDuplicateAdd:
+      case duplicateBox::ID_ADD:
         break;
-      case kDuplicateReplace:
+      case duplicateBox::ID_REPLACE:
         deleteItemWithMedia(existing);
         break;
-      case kDuplicateDiscard:
+      case duplicateBox::ID_DISCARD:
         deleteQueueItemWithMedia(item);
         introduce = false;
         break;
-      case kDuplicateEdit:
+      case duplicateBox::ID_EDIT:
         answerShown = 1;
         onCmdEditMode(this, FXSEL(SEL_COMMAND, ID_EDIT_MODE), nullptr);
         return;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,47 @@ TEST(Review, NewIntroducesQueueItemsOneAfterAnother) {
   EXPECT_EQ(question_of(w), "No more items left in the queue.");
   EXPECT_EQ(queue_count(), 0);
   EXPECT_FALSE(w->newButton->shown());
+}
+
+TEST(Review, AQueueItemThatDuplicatesAnElementAsksFirst) {
+  REQUIRE_DISPLAY();
+  auto s = open_window("duplicate_all=1\n", [] {
+    add_element("kept twice", "old 1", 30, kOldId + 1);
+    add_element("discarded", "old 2", 30, kOldId + 2);
+    add_element("replaced", "old 3", 30, kOldId + 3);
+    queue_item_new("kept twice", "new 1", 0);
+    queue_item_new("discarded", "new 2", 0);
+    queue_item_new("replaced", "new 3", 0);
+  });
+  qv_window* w = s->window();
+  harness::modalResponder responder;
+  for (const char* button : {"Add", "Discard", "Replace"}) {
+    const std::string label = button;
+    responder.act(
+        [label](FXTopWindow* top) {
+          if (label == "Add") {
+            EXPECT_TRUE(harness::check_window(top, "duplicate_box_of_new"));
+          }
+          harness::click(harness::find_button(top, label));
+        },
+        label);
+  }
+  command(w, qv_window::ID_NEW);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(window_mode, kModeNew);
+    command(w, qv_window::ID_OK);
+    command(w, qv_window::ID_GRADE_0 + 4);
+  }
+  ASSERT_EQ(responder.seen().size(), 3u);
+  EXPECT_EQ(responder.seen()[0].title, "Duplicate");
+  EXPECT_NE(responder.text(0).find("old 1"), std::string::npos);
+  // Add keeps both, Discard only the old one, Replace only the new one.
+  std::multiset<std::string> answers;
+  for (const element* e = ldb.elements; e; e = e->next) answers.insert(e->a);
+  EXPECT_EQ(answers, (std::multiset<std::string>{"new 1", "new 3", "old 1", "old 2"}));
+  EXPECT_EQ(queue_count(), 0);
+  EXPECT_EQ(window_mode, kModeIdle);
+  EXPECT_EQ(question_of(w), "No more items left in the queue.");
 }
 
 TEST(Review, ForcedReviewCountsDownInRandomMode) {
