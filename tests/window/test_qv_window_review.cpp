@@ -26,6 +26,9 @@
 #include "engine/store.h"
 #include "engine/text_utils.h"
 #include "managers/catListDialog.h"
+#include "managers/find_engine.h"
+#include "managers/searchPanel.h"
+#include "managers/search_results.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
 #include "widgets/backcolor_dialog11.h"
@@ -849,16 +852,26 @@ TEST(CancelLastGrade, ATypedItemStoredInTheQueueComesBack) {
   EXPECT_EQ(w->lastGradeRecord->valid, 0);
 }
 
-TEST(CancelLastGrade, AGradedElementThatIsGoneIsNotTouched) {
-  REQUIRE_DISPLAY();
+// A window whose review has just graded "graded" (due yesterday) Good; a
+// second element, "other", is due in 40 days. before, when given, receives
+// the graded element as it was.
+std::unique_ptr<mainWindowSession> window_after_one_grade(std::unique_ptr<element_fields>* before = nullptr) {
   auto s = open_window("", [] {
     add_element("graded", "a", -1, kOldId + 1);
     add_element("other", "b", 40, kOldId + 2);
   });
   qv_window* w = s->window();
   command(w, qv_window::ID_REVIEW);
+  if (before) *before = std::make_unique<element_fields>(current_element);
   command(w, qv_window::ID_OK);
   command(w, qv_window::ID_GRADE_0 + 4);
+  return s;
+}
+
+TEST(CancelLastGrade, AGradedElementThatIsGoneIsNotTouched) {
+  REQUIRE_DISPLAY();
+  auto s = window_after_one_grade();
+  qv_window* w = s->window();
   ASSERT_EQ(w->lastGradeRecord->valid, 1);
   // Removed behind the window's back (as a download replaces records).
   element_delete(element_by_id(kOldId + 1));
@@ -866,6 +879,40 @@ TEST(CancelLastGrade, AGradedElementThatIsGoneIsNotTouched) {
   EXPECT_EQ(element_count(), 1);
   EXPECT_EQ(w->lastGradeRecord->valid, 0);
   EXPECT_EQ(window_mode, kModeIdle);
+}
+
+TEST(CancelLastGrade, AnOpenSearchResultsWindowClosesFirst) {
+  REQUIRE_DISPLAY();
+  std::unique_ptr<element_fields> before;
+  auto s = window_after_one_grade(&before);
+  qv_window* w = s->window();
+  element* graded = element_by_id(kOldId + 1);
+  ASSERT_FALSE(element_fields(graded) == *before);
+  // A search whose results window shows its first row on the main window.
+  command(w, qv_window::ID_STOP);
+  window_mode = kModeFind;
+  w->searchBar->show();
+  w->questionEditor->setEditable(true);
+  w->answerEditor->setEditable(true);
+  w->questionEditor->setPlainText("other");
+  w->answerEditor->setPlainText("");
+  w->questionPattern = "other";
+  w->answerPattern = "";
+  search_results* results = new search_results(w, nullptr);
+  w->searchResultsWindow = results;
+  results->fill(find_next_item(nullptr, nullptr), nullptr);
+  results->execute(PLACEMENT_OWNER);
+  harness::pump(50);
+  ASSERT_EQ(current_element, element_by_id(kOldId + 2));
+
+  command(w, qv_window::ID_CANCEL_GRADE);
+  harness::pump(50);
+  EXPECT_EQ(w->searchResultsWindow, nullptr);
+  EXPECT_FALSE(w->searchBar->shown());
+  EXPECT_TRUE(element_fields(graded) == *before);
+  EXPECT_EQ(current_element, graded);
+  EXPECT_EQ(window_mode, kModeReview);
+  expect_answer_phase(w);
 }
 
 // ---------------------------------------------------------------------------
