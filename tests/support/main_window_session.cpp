@@ -41,8 +41,9 @@ mainWindowSession::mainWindowSession(const std::string& text, bool createNow) {
   dbDir = root + "/db/";
   settings = root + "/settings.ini";
   mkdir((root + "/db").c_str(), 0700);
-  // Quotations drawn at random would make the welcome text unknown.
-  const std::string content = "[SETTINGS]\nquotes=0\n" + text;
+  // Quotations drawn at random would make the welcome text unknown, and the
+  // splash screen would cover the window's buttons for a second.
+  const std::string content = "[SETTINGS]\nquotes=0\nsplash=0\n" + text;
   FILE* f = fopen(settings.c_str(), "w");
   if (f) {
     fputs(content.c_str(), f);

@@ -23,8 +23,8 @@ namespace harness {
 
 class mainWindowSession {
 public:
-  // Quotations stay off unless the settings ask for them, so that the
-  // welcome text is known.
+  // Quotations and the splash screen stay off unless the settings ask for
+  // them, so that the welcome text is known and nothing covers the window.
   explicit mainWindowSession(const std::string& settings = "", bool create = true);
   ~mainWindowSession();
 
