@@ -376,18 +376,18 @@ long qv_window::onCmdExportQA(FXObject*, FXSelector, void*) {
   }
   if (path.empty()) return 1;
   struct stat st;
-  if (stat(path.text(), &st) == 0) {
-    if (question_default_no(this, lang_text("File Exists", "Plik już istnieje"),
-                            lang_text("File already exists. Overwrite it?", "Plik już istnieje. Nadpisać go?")) !=
-        MBOX_CLICKED_YES)
-      return 1;
-    remove(path.text());
-  }
+  const bool exists = stat(path.text(), &st) == 0;
+  if (exists && question_default_no(this, lang_text("File Exists", "Plik już istnieje"),
+                                    lang_text("File already exists. Overwrite it?",
+                                              "Plik już istnieje. Nadpisać go?")) != MBOX_CLICKED_YES)
+    return 1;
   int (*exporter)(const char*, const category_filter*) = exporter_for(format);
   if (!exporter) {
     setStatusText(lang_text("Nothing to export", "Nie ma nic do wyeksportowania."));
     return 1;
   }
+  // The old file goes only once the export is sure to be written: a Cancel
+  // at the warning below keeps it.
   if (format == kExportTsv && any_item_breaks_lines() &&
       FXMessageBox::warning(
           this, MBOX_OK_CANCEL, lang_text("Warning", "Ostrzeżenie"), "%s",
@@ -398,6 +398,7 @@ long qv_window::onCmdExportQA(FXObject*, FXSelector, void*) {
                     "tabulacji.\nFormat pliku rozdzielony znakiem tabulacji nie wspiera elementów z tymi "
                     "znakami.\nMożesz jednak kontyuować jeśli wiesz co robisz.")) != MBOX_CLICKED_OK)
     return 1;
+  if (exists) remove(path.text());
   errno = 0;
   const int result = exporter(path.text(), filter);
   const int error = errno;
