@@ -34,6 +34,7 @@
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 #include "engine/store.h"
+#include "managers/knowledge_manager.h"
 #include "net/net_api.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/myPacker.h"
@@ -645,6 +646,14 @@ long qv_window::onChoreBackupReminder(FXObject*, FXSelector, void*) {
 
 // The satellite windows post these after they closed; deleting them is
 // filled together with those windows.
-long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) {
+  delete knowledgeManagerWindow;
+  knowledgeManagerWindow = nullptr;
+  if (queue_count() == 0) {
+    newButton->hide();
+    buttonColumn->recalc();
+  }
+  return 1;
+}
 long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) { return 1; }

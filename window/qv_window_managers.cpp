@@ -12,7 +12,11 @@
 #include "managers/Stats.h"
 #include "managers/addedStatsTable.h"
 #include "managers/item_stats.h"
+#include "managers/knowledge_manager.h"
 #include "managers/scheduleTable.h"
+#if __has_include("managers/search_results.h")
+#include "managers/search_results.h"
+#endif
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -31,10 +35,37 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 // databases and the options dialog are filled together with those windows.
 
 bool qv_window::onlineManagerShown() { return false; }
-int qv_window::knowledgeManagerCategory() { return -1; }
+int qv_window::knowledgeManagerCategory() {
+  return knowledgeManagerWindow ? knowledgeManagerWindow->currentCategoryIndex() : -1;
+}
 void qv_window::closeSatelliteWindows(bool) {}
 
-long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
+  if (knowledgeManagerWindow) {
+    knowledgeManagerWindow->raise();
+    knowledgeManagerWindow->setFocus();
+    return 1;
+  }
+  if (inputHasUnsavedText() && askSaveInput()) return 1;
+#if __has_include("managers/search_results.h")
+  if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+#endif
+  element* e = current_element;
+  queue_item* item = current_queue_item;
+  // An item opened for editing keeps its corrections: the manager shows it
+  // again, and the idle screen below would drop them.
+  if (questionEditor->isEditable()) {
+    if (e)
+      storeEditsToItem(e, false);
+    else if (item)
+      storeEditsToQueueItem(item, false);
+  }
+  if (window_mode != kModeIdle) goIdleWelcome();
+  window_mode = kModeManager;
+  knowledgeManagerWindow = new knowledge_manager(this, e, item);
+  knowledgeManagerWindow->execute(PLACEMENT_CURSOR);
+  return 1;
+}
 long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
