@@ -17,6 +17,9 @@
 #if __has_include("managers/search_results.h")
 #include "managers/search_results.h"
 #endif
+#if __has_include("net/online_manager.h")
+#include "net/online_manager.h"
+#endif
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -38,7 +41,24 @@ bool qv_window::onlineManagerShown() { return false; }
 int qv_window::knowledgeManagerCategory() {
   return knowledgeManagerWindow ? knowledgeManagerWindow->currentCategoryIndex() : -1;
 }
-void qv_window::closeSatelliteWindows(bool) {}
+void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
+  // Each closes itself on the toolkit's cancel and posts the chore that
+  // deletes it.
+  auto cancel = [this](FXWindow* w) {
+    if (w) w->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  };
+#if __has_include("managers/search_results.h")
+  if (searchResultsFirst) cancel(searchResultsWindow);
+#endif
+  cancel(knowledgeManagerWindow);
+#if __has_include("managers/search_results.h")
+  if (!searchResultsFirst) cancel(searchResultsWindow);
+#endif
+#if __has_include("net/online_manager.h")
+  cancel(onlineManagerWindow);
+#endif
+  (void)searchResultsFirst;
+}
 
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   if (knowledgeManagerWindow) {

@@ -418,7 +418,8 @@ TEST(Export, AskesBeforeOverwritingAndWarnsOfTabsInQueuedItems) {
   EXPECT_EQ(harness::read_file(path), "older export");
   // Yes and OK write it anew, queued items included.
   EXPECT_EQ(run_export(kExportTsv, {"Yes", "OK"}), then({"File Exists", "Warning"}));
-  EXPECT_EQ(harness::read_file(path), "one\t1\ntwo\t2\nthree\tand a tab\t3\n");
+  // The format has no escapes: the tab inside a text became a blank.
+  EXPECT_EQ(harness::read_file(path), "one\t1\ntwo\t2\nthree and a tab\t3\n");
   EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Questions and answers (3) have been exported.");
   // CSV has no such warning.
   EXPECT_EQ(run_export(kExportCsv, {"Yes"}), then({"File Exists"}));

@@ -241,6 +241,23 @@ TEST(Closing, ExitDuringADialogEndsTheDialogFirst) {
   exit_during_dialog([](qv_window* w) { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_QUIT), nullptr); });
 }
 
+// A satellite window is closed first (it stores what it shows) and deleted
+// by its own chore; the window closes after that.
+TEST(Closing, ExitWithTheKnowledgeManagerOpenClosesItFirst) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  element_new(3, "browsed", "in the manager", 0);
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_KNOWLEDGE_MANAGER), nullptr);
+  harness::pump(100);
+  ASSERT_NE(w->knowledgeManagerWindow, nullptr);
+  raise(SIGTERM);
+  for (int i = 0; i < 50 && !s.closed(); ++i) harness::pump(20);
+  EXPECT_TRUE(s.closed());
+  EXPECT_NE(harness::read_file(s.databaseDir() + "elements.bin").find("browsed"), std::string::npos);
+  EXPECT_NE(s.settingsText().find("[Knowledge Manager]"), std::string::npos) << s.settingsText();
+}
+
 TEST(Closing, ExitFromInsideAMessageBoxOfAChoreClosesAfterTheChore) {
   REQUIRE_DISPLAY();
   mainWindowSession s;
