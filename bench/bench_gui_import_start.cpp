@@ -12,7 +12,6 @@
 //
 // Without a mode it runs both with 100,000 pairs and elements.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,11 +33,11 @@
 #include "support/main_window_session.h"
 #include "window/file_dialogs.h"
 #include "window/qv_window.h"
+#include "window/support/child_process.h"
+#include "window/support/x11_windows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-extern char** environ;
 
 namespace {
 
@@ -203,24 +202,6 @@ bool make_database(const std::string& dir, int n) {
   return qv_deinit(0) == 0;
 }
 
-Window find_window(Display* d, const std::string& title) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < n && !found; ++i) {
-    char* name = nullptr;
-    XWindowAttributes a;
-    if (XFetchName(d, children[i], &name) && name) {
-      if (title == name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-        found = children[i];
-      XFree(name);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // Painted: the window's pixels hold more than a few colours (text and frames
 // drawn), not only the background it was mapped with.
 bool painted(Display* d, Window w) {
@@ -235,35 +216,19 @@ bool painted(Display* d, Window w) {
   return colours.size() >= 8;
 }
 
-int wait_exit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 100; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 struct start_times {
   double mapped = -1, painted = -1;
 };
 
 start_times time_start(Display* d, const std::string& db, const std::string& settings) {
   start_times t;
-  const std::string program = TELLUMO_BINARY;
-  std::vector<std::string> args = {program, "-d", db, "-s", settings};
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(&s[0]);
-  argv.push_back(nullptr);
   const bench_clock::time_point start = bench_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return t;
+  const pid_t pid = harness::start_program({TELLUMO_BINARY, "-d", db, "-s", settings});
+  if (!pid) return t;
   const std::string title = db + " - Tellumo";
   Window w = 0;
   while (ms_between(start, bench_clock::now()) < 30000) {
-    if (!w && (w = find_window(d, title))) t.mapped = ms_between(start, bench_clock::now());
+    if (!w && (w = harness::find_shown_window(d, title))) t.mapped = ms_between(start, bench_clock::now());
     if (w && painted(d, w)) {
       t.painted = ms_between(start, bench_clock::now());
       break;
@@ -271,7 +236,10 @@ start_times time_start(Display* d, const std::string& db, const std::string& set
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   kill(pid, SIGTERM);
-  wait_exit(pid, 60);
+  if (harness::wait_exit(pid, 60) == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   return t;
 }
 

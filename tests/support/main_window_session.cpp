@@ -36,6 +36,13 @@ std::string read_file(const std::string& path) {
   return out;
 }
 
+bool write_bytes(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool whole = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && whole;
+}
+
 mainWindowSession::mainWindowSession(const std::string& text, bool createNow) {
   const std::string root = make_temp_dir("main-window");
   dbDir = root + "/db/";

@@ -60,5 +60,7 @@ private:
 
 // A file's bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// Writes the bytes as the whole file; false when it cannot be written.
+bool write_bytes(const std::string& path, const std::string& bytes);
 
 }  // namespace harness

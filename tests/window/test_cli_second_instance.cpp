@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +20,12 @@
 #include "engine/store.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
+#include "window/qv_window.h"
+#include "window/support/child_process.h"
 #include "window/support/x11_windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -35,39 +34,6 @@ void write_text(const std::string& path, const std::string& text) {
   ASSERT_NE(f, nullptr);
   fputs(text.c_str(), f);
   fclose(f);
-}
-
-pid_t start_program(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  return pid;
-}
-
-// Waits for the child to end; -1 when it did not within the time.
-int wait_exit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
-}
-
-long pid_property(Display* d, Window w, Atom atom) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(d, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-      data && items == 1 && format == 32)
-    pid = *reinterpret_cast<long*>(data);
-  if (data) XFree(data);
-  return pid;
 }
 
 TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
@@ -85,7 +51,7 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
   setenv("HOME", home.c_str(), 1);
 
   const std::string program = TELLUMO_BINARY;
-  const pid_t first = start_program({program, "-d", db, "-s", root + "/first.ini"});
+  const pid_t first = harness::start_program({program, "-d", db, "-s", root + "/first.ini"});
   ASSERT_NE(first, 0);
   Display* d = static_cast<Display*>(harness::open_x_display());
   ASSERT_NE(d, nullptr);
@@ -94,7 +60,7 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
   for (int i = 0; i < 1000 && !window; ++i) {
     window = harness::find_shown_window(d, db + " - Tellumo");
     const Atom atom = XInternAtom(d, "_NET_WM_PID", True);
-    if (window && (atom == None || pid_property(d, window, atom) != first)) window = 0;
+    if (window && (atom == None || find_window_by_pid(d, DefaultRootWindow(d), atom, first) != window)) window = 0;
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_NE(window, 0u) << "no window of the first instance with its _NET_WM_PID";
@@ -106,9 +72,9 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
   XSync(d, False);
   const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
 
-  const pid_t second = start_program({program, "-d", db, "-s", root + "/second.ini"});
+  const pid_t second = harness::start_program({program, "-d", db, "-s", root + "/second.ini"});
   ASSERT_NE(second, 0);
-  const int status = wait_exit(second, 30);
+  const int status = harness::wait_exit(second, 30);
   if (status == -1) kill(second, SIGKILL);
   EXPECT_EQ(status, 1) << "a box (no window found) would keep it waiting";
 
@@ -135,7 +101,7 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
   EXPECT_EQ(harness::read_file(db + "lockfile"), lockBefore);
   EXPECT_EQ(harness::read_file(db + "elements.bin"), binBefore);
   kill(first, SIGTERM);
-  const int firstStatus = wait_exit(first, 30);
+  const int firstStatus = harness::wait_exit(first, 30);
   if (firstStatus == -1) kill(first, SIGKILL);
   EXPECT_EQ(firstStatus, 0);
   EXPECT_FALSE(file_exists((db + "lockfile").c_str()));

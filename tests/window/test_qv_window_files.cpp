@@ -36,15 +36,7 @@ using harness::mainWindowSession;
 std::string text_of(const FXString& s) { return s.text(); }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  ASSERT_TRUE(harness::write_bytes(path, bytes)) << path;
 }
 
 std::vector<std::string> titles(const harness::modalResponder& r, size_t from = 0) {
@@ -147,10 +139,10 @@ TEST(OpenDatabase, ALockedTargetLeavesThePreviousDatabaseUsableAndIdle) {
   EXPECT_FALSE(w->lastGradeRecord->valid);
   EXPECT_EQ(text_of(w->getTitle()), s.databaseDir() + " - Tellumo");
   EXPECT_TRUE(ann_initialised());
-  EXPECT_TRUE(exists(s.databaseDir() + "lockfile"));
+  EXPECT_TRUE(file_exists((s.databaseDir() + "lockfile").c_str()));
   // The locked database was not touched.
   EXPECT_EQ(harness::read_file(target + "lockfile").size(), 4u);
-  EXPECT_FALSE(exists(target + "queue.tmp"));
+  EXPECT_FALSE(file_exists((target + "queue.tmp").c_str()));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
 }
@@ -177,7 +169,7 @@ TEST(OpenDatabase, AFailingSaveAbandonsTheSwitch) {
   EXPECT_EQ(std::string(ldb.data_dir), s.databaseDir());
   ASSERT_EQ(element_count(), 1);
   EXPECT_STREQ(ldb.elements->q, "unsaved");
-  EXPECT_FALSE(exists(target + "lockfile"));
+  EXPECT_FALSE(file_exists((target + "lockfile").c_str()));
   remove((blocker + "/in-the-way").c_str());
   rmdir(blocker.c_str());
 }
@@ -201,7 +193,7 @@ TEST(OpenDatabase, OpensAnotherDatabaseAndCreatesANewOne) {
   EXPECT_EQ(element_count(), 2);
   EXPECT_EQ(text_of(w->getTitle()), other + " - Tellumo");
   EXPECT_TRUE(w->forceButton->shown());
-  EXPECT_FALSE(exists(s.databaseDir() + "lockfile"));
+  EXPECT_FALSE(file_exists((s.databaseDir() + "lockfile").c_str()));
   EXPECT_NE(harness::read_file(s.databaseDir() + "elements.bin").find("kept on disk"), std::string::npos);
   EXPECT_TRUE(ann_initialised());
 
@@ -212,7 +204,7 @@ TEST(OpenDatabase, OpensAnotherDatabaseAndCreatesANewOne) {
   EXPECT_EQ(element_count(), 0);
   EXPECT_EQ(text_of(w->statusLine->getNormalText()), "New learning database created.");
   EXPECT_FALSE(w->forceButton->shown());
-  EXPECT_FALSE(exists(other + "lockfile"));
+  EXPECT_FALSE(file_exists((other + "lockfile").c_str()));
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +280,7 @@ TEST(Import, AWindows1250FileIsConvertedThroughImportTmp) {
   EXPECT_STREQ(ldb.queue->a, "gęślą");
   EXPECT_STREQ(ldb.queue->next->q, "jaźń");
   EXPECT_STREQ(ldb.queue->next->a, "źdźbło");
-  EXPECT_FALSE(exists(s.databaseDir() + "import.tmp"));
+  EXPECT_FALSE(file_exists((s.databaseDir() + "import.tmp").c_str()));
   EXPECT_EQ(w->modifiedMask & 2, 2);
   harness::pump(50);
   EXPECT_TRUE(w->newButton->shown());

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,7 @@ using harness::mainWindowSession;
 std::string text_of(const FXString& s) { return s.text(); }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  ASSERT_TRUE(harness::write_bytes(path, bytes)) << path;
 }
 
 // A database on disk in both files with one element, and the window on it.
@@ -72,6 +70,20 @@ private:
   std::string bin, xml;
 };
 
+// The window on a database of one element in both files, on mains or on
+// battery, with the two elements files watched.
+struct savingWindow {
+  explicit savingWindow(bool battery, const std::string& settings = "") : s(settings, false) {
+    harness::set_on_battery(battery);
+    create_with_one_element(s);
+    w = s.window();
+    files = std::make_unique<elementFiles>(s.databaseDir());
+  }
+  mainWindowSession s;
+  qv_window* w = nullptr;
+  std::unique_ptr<elementFiles> files;
+};
+
 // One review as the grading reports it, and the idle turn that counts it.
 void review(qv_window* w) {
   w->setModified(4);
@@ -80,11 +92,9 @@ void review(qv_window* w) {
 
 TEST(Saving, FourReviewsOnMainsSaveElementsBinOnlyAndEveryFifthSaveIsFull) {
   REQUIRE_DISPLAY();
-  harness::set_on_battery(false);
-  mainWindowSession s("", false);
-  create_with_one_element(s);
-  qv_window* w = s.window();
-  elementFiles files(s.databaseDir());
+  savingWindow sw(false);
+  qv_window* w = sw.w;
+  elementFiles& files = *sw.files;
   for (int save = 1; save <= 5; ++save) {
     SCOPED_TRACE("save " + std::to_string(save));
     for (int r = 1; r <= 3; ++r) review(w);
@@ -108,11 +118,9 @@ TEST(Saving, FourReviewsOnMainsSaveElementsBinOnlyAndEveryFifthSaveIsFull) {
 
 TEST(Saving, RepeatedChangesBeforeTheCountdownRunsCountOnce) {
   REQUIRE_DISPLAY();
-  harness::set_on_battery(false);
-  mainWindowSession s("", false);
-  create_with_one_element(s);
-  qv_window* w = s.window();
-  elementFiles files(s.databaseDir());
+  savingWindow sw(false);
+  qv_window* w = sw.w;
+  elementFiles& files = *sw.files;
   for (int i = 0; i < 10; ++i) w->setModified(4);
   harness::pump(20);
   EXPECT_FALSE(files.binWritten());
@@ -124,11 +132,9 @@ TEST(Saving, RepeatedChangesBeforeTheCountdownRunsCountOnce) {
 // pending count only when the new setting is smaller.
 TEST(Saving, BatteryThresholdsThroughThePowerState) {
   REQUIRE_DISPLAY();
-  harness::set_on_battery(true);
-  mainWindowSession s("", false);
-  create_with_one_element(s);
-  qv_window* w = s.window();
-  elementFiles files(s.databaseDir());
+  savingWindow sw(true);
+  qv_window* w = sw.w;
+  elementFiles& files = *sw.files;
   for (int r = 0; r < 15; ++r) review(w);
   EXPECT_FALSE(files.binWritten()) << "15 reviews on battery";
   review(w);
@@ -158,30 +164,26 @@ TEST(Saving, BatteryThresholdsThroughThePowerState) {
 
 TEST(Saving, MinusOneSavesOnlyAtExit) {
   REQUIRE_DISPLAY();
-  harness::set_on_battery(false);
-  mainWindowSession s("save_items_ac=-1\nsave_reviews_ac=-1\n", false);
-  create_with_one_element(s);
-  qv_window* w = s.window();
-  elementFiles files(s.databaseDir());
+  savingWindow sw(false, "save_items_ac=-1\nsave_reviews_ac=-1\n");
+  qv_window* w = sw.w;
+  elementFiles& files = *sw.files;
   element_new(3, "added", "later", 0);
   for (int i = 0; i < 20; ++i) {
     w->setModified(i % 2 ? 4 : 3);
     harness::pump(10);
   }
   EXPECT_FALSE(files.binWritten());
-  ASSERT_TRUE(s.close());
+  ASSERT_TRUE(sw.s.close());
   EXPECT_TRUE(files.binWritten());
-  EXPECT_NE(harness::read_file(s.databaseDir() + "elements.xml").find("added"), std::string::npos);
+  EXPECT_NE(harness::read_file(sw.s.databaseDir() + "elements.xml").find("added"), std::string::npos);
 }
 
 TEST(Saving, AFailedSaveKeepsItsFlagsAndIsRetried) {
   REQUIRE_DISPLAY();
-  harness::set_on_battery(false);
-  mainWindowSession s("", false);
-  create_with_one_element(s);
-  qv_window* w = s.window();
+  savingWindow sw(false);
+  qv_window* w = sw.w;
   // A directory in the way of the temporary file makes the save fail.
-  const std::string blocker = s.databaseDir() + "elements.tmp";
+  const std::string blocker = sw.s.databaseDir() + "elements.tmp";
   ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
   write_file(blocker + "/in-the-way", "x");
   element_new(3, "typed", "and kept", 0);
@@ -194,7 +196,7 @@ TEST(Saving, AFailedSaveKeepsItsFlagsAndIsRetried) {
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.seen()[0].title, "Cannot Save Database");
   EXPECT_EQ(w->modifiedMask, 1);
-  EXPECT_EQ(harness::read_file(s.databaseDir() + "elements.xml").find("typed"), std::string::npos);
+  EXPECT_EQ(harness::read_file(sw.s.databaseDir() + "elements.xml").find("typed"), std::string::npos);
 
   remove((blocker + "/in-the-way").c_str());
   rmdir(blocker.c_str());
@@ -203,7 +205,7 @@ TEST(Saving, AFailedSaveKeepsItsFlagsAndIsRetried) {
   w->setModified(1);
   harness::pump(50);
   EXPECT_EQ(w->modifiedMask, 0);
-  EXPECT_NE(harness::read_file(s.databaseDir() + "elements.xml").find("typed"), std::string::npos);
+  EXPECT_NE(harness::read_file(sw.s.databaseDir() + "elements.xml").find("typed"), std::string::npos);
   EXPECT_EQ(responder.seen().size(), 1u);
 }
 
