@@ -36,6 +36,7 @@
 #include "engine/store.h"
 #include "managers/knowledge_manager.h"
 #include "net/net_api.h"
+#include "net/online_manager.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/myPacker.h"
 #include "window/qv_window.h"
@@ -656,4 +657,14 @@ long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) {
   return 1;
 }
 long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) {
+  // Not while a network wait runs: a handler of the window may be waiting
+  // below this chore's frame.
+  if (networkWaitDepth != 0) {
+    getApp()->addChore(this, ID_DELETE_ONLINE_MANAGER);
+    return 1;
+  }
+  delete onlineManagerWindow;
+  onlineManagerWindow = nullptr;
+  return 1;
+}

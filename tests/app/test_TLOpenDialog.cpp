@@ -171,7 +171,7 @@ TEST_F(OpenDialog, AcceptChecksTheTypedPathAgain) {
     std::vector<bool> stillOpen;
     responder.act(
         [&](FXTopWindow* top) {
-          for (const std::string typed : {root + "/open/", root + "/plain", root + "/db"}) {
+          for (const std::string& typed : {root + "/open/", root + "/plain", root + "/db"}) {
             dlg.selector()->dirField()->setText(typed.c_str());
             accept_box(top);
             stillOpen.push_back(top->shown() != 0);

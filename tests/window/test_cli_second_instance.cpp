@@ -78,20 +78,29 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
   if (status == -1) kill(second, SIGKILL);
   EXPECT_EQ(status, 1) << "a box (no window found) would keep it waiting";
 
+  // The server may handle what the second instance sent after this test's
+  // own requests: the events are awaited for a while.
   std::vector<Window> activated;
   bool raised = false;
-  XSync(d, False);
-  while (XPending(d)) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == ClientMessage && e.xclient.message_type == active) {
-      activated.push_back(e.xclient.window);
-      EXPECT_EQ(e.xclient.format, 32);
-      for (int i = 0; i < 5; ++i) EXPECT_EQ(e.xclient.data.l[i], 0) << i;
+  auto drain = [&] {
+    XSync(d, False);
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == active) {
+        activated.push_back(e.xclient.window);
+        EXPECT_EQ(e.xclient.format, 32);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(e.xclient.data.l[i], 0) << i;
+      }
+      if (e.type == ConfigureRequest && e.xconfigurerequest.window == window) raised = true;
+      if (e.type == MapRequest && e.xmaprequest.window == window) raised = true;
     }
-    if (e.type == ConfigureRequest && e.xconfigurerequest.window == window) raised = true;
-    if (e.type == MapRequest && e.xmaprequest.window == window) raised = true;
+  };
+  for (int waited = 0; waited < 3000 && !(raised && !activated.empty()); waited += 10) {
+    drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  drain();
   EXPECT_EQ(activated, std::vector<Window>{window});
   EXPECT_TRUE(raised) << "the window is mapped and raised";
   XSelectInput(d, DefaultRootWindow(d), NoEventMask);
