@@ -70,7 +70,7 @@ long TLOpenDialog::onCmdAccept(FXObject* sender, FXSelector sel, void* ptr) {
   // and Select take only what they would have been enabled for, a database
   // directory other than the open one.
   const FXString path = getDirectory();
-  const bool openDatabase = ldb.data_dir_len > 0 && same_path(path.text(), ldb.data_dir);
+  const bool openDatabase = ldb.data_dir_len > 0 && same_directory(path.text(), ldb.data_dir);
   if (openDatabase || !is_database_dir(path.text())) {
     dirbox->updateButtons();
     return 1;

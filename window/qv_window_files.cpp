@@ -13,7 +13,6 @@
 // window goes idle first, and the last-grade record, the category filters
 // and the quotations go with it.
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -45,14 +44,6 @@ constexpr size_t kLineBytes = 8192;
 FXString with_slash(const FXString& path) {
   if (path.empty() || path[path.length() - 1] == '/') return path;
   return path + "/";
-}
-
-// Two paths of one directory, compared by what they resolve to (links,
-// "..", a missing or doubled '/'); as texts when either cannot be resolved.
-bool same_directory(const char* a, const char* b) {
-  char realA[PATH_MAX], realB[PATH_MAX];
-  if (realpath(a, realA) && realpath(b, realB)) return strcmp(realA, realB) == 0;
-  return same_path(a, b);
 }
 
 bool is_directory(const FXString& path) {

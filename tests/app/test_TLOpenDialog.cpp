@@ -154,14 +154,15 @@ TEST_F(OpenDialog, ButtonsFollowTheKindOfDirectory) {
 }
 
 // A path typed after the buttons were last updated is checked again on
-// Accept: neither the open database nor a directory without a database is
-// taken, and the dialog stays open on them.
+// Accept: neither the open database (however the path names it) nor a
+// directory without a database is taken, and the dialog stays open on them.
 TEST_F(OpenDialog, AcceptChecksTheTypedPathAgain) {
   make_dir(root + "/open");
   touch(root + "/open/elements.bin");
   make_dir(root + "/plain");
   make_dir(root + "/db");
   touch(root + "/db/elements.xml");
+  ASSERT_EQ(symlink((root + "/open").c_str(), (root + "/link").c_str()), 0);
   openDatabase open(root + "/open");
   for (FXuchar mode : {TLOpenDialog::MODE_OPEN, TLOpenDialog::MODE_SELECT}) {
     SCOPED_TRACE(mode);
@@ -171,15 +172,16 @@ TEST_F(OpenDialog, AcceptChecksTheTypedPathAgain) {
     std::vector<bool> stillOpen;
     responder.act(
         [&](FXTopWindow* top) {
-          for (const std::string& typed : {root + "/open/", root + "/plain", root + "/db"}) {
+          for (const std::string& typed : {root + "/open/", root + "/open/.", root + "/plain/../open",
+                                           root + "/link", root + "/plain", root + "/db"}) {
             dlg.selector()->dirField()->setText(typed.c_str());
             accept_box(top);
             stillOpen.push_back(top->shown() != 0);
           }
         },
-        "typed three paths");
+        "typed six paths");
     EXPECT_EQ(dlg.execute(PLACEMENT_OWNER), 1u);
-    EXPECT_EQ(stillOpen, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(stillOpen, (std::vector<bool>{true, true, true, true, true, false}));
     EXPECT_EQ(dlg.getDirectory(), (root + "/db").c_str());
   }
   EXPECT_EQ(recent(1), root + "/db");

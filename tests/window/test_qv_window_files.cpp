@@ -233,18 +233,25 @@ TEST(MergeDatabase, MergesADatabaseWithPicturesAndRefusesItself) {
   EXPECT_EQ(w->modifiedMask, 3);
   EXPECT_FALSE(w->lastGradeRecord->valid);
 
-  // The open database under another name is still itself (once it is on
-  // disk, the dialog takes it for a database).
+  // The open database under another name is still itself: the dialog does
+  // not take it, and nothing is merged.
   ASSERT_EQ(save_all(0), 0);
   const std::string link = harness::make_temp_dir("links") + "/same";
   ASSERT_EQ(symlink(s.databaseDir().c_str(), link.c_str()), 0);
-  choose_directory(responder, link + "/");
-  responder.press("OK");
+  bool selectable = true;
+  responder.act(
+      [&](FXTopWindow* top) {
+        FX::TLOpenDialog* dialog = static_cast<FX::TLOpenDialog*>(top);
+        dialog->setDirectory((link + "/").c_str());
+        dialog->selector()->updateButtons();
+        selectable = dialog->selector()->acceptButton()->isEnabled();
+        harness::click(harness::find_button(dialog, "Cancel"));
+      },
+      "chose the link and cancelled");
   size_t from = responder.seen().size();
   w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_MERGE_DATABASE), nullptr);
-  ASSERT_EQ(titles(responder, from).size(), 2u);
-  EXPECT_EQ(responder.seen()[from + 1].title, "Error");
-  EXPECT_EQ(responder.text(from + 1), "Cannot merge database with itself.");
+  EXPECT_EQ(titles(responder, from).size(), 1u);
+  EXPECT_FALSE(selectable);
   EXPECT_EQ(element_count(), 2);
 
   // A directory that holds only network weights has nothing to merge.
