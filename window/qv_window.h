@@ -418,6 +418,28 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void openDatabase();
   void setModified(int mask);
   void activateWindow(unsigned long window);
+  // Writes the edits of the item on screen back into it, so that closing or
+  // switching the database keeps them.
+  void storeScreenEdits();
+  // Withdraws the chores that work on the open database (training, saving,
+  // rescheduling, counting, media, quotations); called once it has closed.
+  void removeDatabaseChores();
+  // The chores of a database just opened: the network's initialisation and
+  // test, the counters, and by the settings rescheduling and the duplicate
+  // removals.
+  void postDatabaseChores();
+  // While a modal dialog or a satellite window's loop runs inside a handler
+  // of this window, closing would delete the window under that handler: this
+  // asks the innermost loop to end and returns true, and the close is tried
+  // again from chore 161. False when nothing runs.
+  bool endInnerLoops();
+  bool closeInProgress = false;          // the close path runs (its boxes pump events)
+  int closeRetries = 0;                  // chore 161 retries waiting for inner loops
+
+  // Files (qv_window_files.cpp)
+  // Opens the chosen directory (ending in '/') after the open database was
+  // closed; when it is refused, the previous directory is opened again.
+  void switchToDatabase(const FX::FXString& directory, const FX::FXString& previous);
 
   // Managers (qv_window_managers.cpp)
   bool onlineManagerShown();
@@ -685,3 +707,18 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// The warning of a database whose start lies ahead of this computer's clock,
+// at start-up or after another database was opened.
+void warn_started_in_future(FX::FXWindow* owner, bool atStartup);
+// Writes the weekday backup when a backup directory is set, and tells the user
+// when that failed.
+void write_weekday_backup(FX::FXWindow* owner);
+
+// Whether every item of a file in the program's own tagged format lies inside
+// a category; false when the file cannot be read.
+bool native_qa_well_formed(const char* path);
+
+// Depth-first search of the X window tree below window for the first window
+// whose _NET_WM_PID (atom) holds pid; 0 when none. display is the X display.
+unsigned long find_window_by_pid(void* display, unsigned long window, unsigned long atom, int pid);
