@@ -15,11 +15,6 @@ void resolve_db_path(FXString& path) {
   path.substitute('\\', '/');
 }
 
-void strip_db_dir_prefix(FXString& path) {
-  const FXint n = (FXint)strlen(ldb.data_dir);
-  if (n > 0 && path.left(n) == ldb.data_dir) path.erase(0, n);
-}
-
 namespace {
 
 enum image_kind { KIND_NONE, KIND_BMP, KIND_ICO, KIND_GIF, KIND_JPEG, KIND_PNG };

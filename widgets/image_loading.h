@@ -8,9 +8,6 @@
 // A relative path gets the database directory in front; then every '\'
 // becomes '/'.
 void resolve_db_path(FXString& path);
-// A path inside the database directory loses that directory in front,
-// leaving the relative name that items and categories store.
-void strip_db_dir_prefix(FXString& path);
 
 // The image kind chosen by the file name's extension (lower-cased, after the
 // last '.' of the file name), or by the first two bytes of the file.

@@ -17,7 +17,6 @@
 #include "engine/store.h"
 #include "support/drag_source.h"
 #include "support/gui_harness.h"
-#include "support/media_files.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewWindow.h"
 #include "widgets/imageViewer.h"
@@ -26,8 +25,6 @@
 #include "window/main_window_ids.h"
 
 namespace {
-
-using harness::write_png;
 
 // Runs an action from the event loop once the given time has passed, so a
 // test can act while a modal loop of the code under test runs.
@@ -82,6 +79,12 @@ public:
   }
 };
 
+
+// The test stops when the picture cannot be written.
+void write_png(FXApp* app, const std::string& path, int width, int height,
+               FXColor color = FXRGB(200, 30, 30)) {
+  ASSERT_TRUE(harness::write_png(app, path, width, height, color));
+}
 
 void write_text(const std::string& path, const char* text) {
   FILE* f = fopen(path.c_str(), "wb");

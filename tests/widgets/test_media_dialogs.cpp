@@ -21,7 +21,6 @@
 #include "engine/store.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
-#include "support/media_files.h"
 #include "widgets/catImgDialog.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imgDeleteDialog.h"
@@ -30,8 +29,6 @@
 #include "window/qv_window.h"
 
 namespace {
-
-using harness::write_bytes;
 
 std::string text_of(const FXString& s) { return s.text(); }
 
@@ -81,8 +78,8 @@ struct mediaDialogs : ::testing::Test {
     w = session->window();
     db = session->databaseDir();
     outside = harness::make_temp_dir("media-outside") + "/";
-    harness::write_png(w->getApp(), outside + "cat.png", 4, 4);
-    write_bytes(outside + "bell.wav", "RIFF");
+    ASSERT_TRUE(harness::write_png(w->getApp(), outside + "cat.png", 4, 4));
+    ASSERT_TRUE(harness::write_bytes(outside + "bell.wav", "RIFF"));
     // Typing a new item: both sides are on screen.
     w->setMode(kModeInput);
   }
@@ -90,7 +87,7 @@ struct mediaDialogs : ::testing::Test {
 
 TEST_F(mediaDialogs, EachDialogLaysOutInEnglishAndPolish) {
   REQUIRE_DISPLAY();
-  harness::write_png(w->getApp(), db + "small.png", 100, 100);
+  ASSERT_TRUE(harness::write_png(w->getApp(), db + "small.png", 100, 100));
   struct look {
     int language;
     const char *suffix, *images, *category, *sounds, *stale, *yes;
@@ -226,7 +223,7 @@ TEST_F(mediaDialogs, LockedAnswerRowStaysDisabled) {
 TEST_F(mediaDialogs, ClearReachesTheMainWindowAtOnceButASoundOnlyOnClosing) {
   REQUIRE_DISPLAY();
   mkdir((db + "imgs").c_str(), 0755);
-  harness::write_png(w->getApp(), db + "imgs/old.png", 4, 4);
+  ASSERT_TRUE(harness::write_png(w->getApp(), db + "imgs/old.png", 4, 4));
   w->questionImage = "imgs/old.png";
   w->questionSound = (db + "snds/s.wav").c_str();
   harness::modalResponder responder;
@@ -315,7 +312,7 @@ TEST_F(mediaDialogs, RightClickOpensTheFieldMenuButNotOnTheOkButton) {
 
 TEST_F(mediaDialogs, StaleImageAnswersAndPictureSize) {
   REQUIRE_DISPLAY();
-  harness::write_png(w->getApp(), db + "big.png", 640, 480);
+  ASSERT_TRUE(harness::write_png(w->getApp(), db + "big.png", 640, 480));
   harness::modalResponder responder;
   struct ending {
     const char* name;

@@ -26,7 +26,6 @@
 #include "support/drag_source.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
-#include "support/media_files.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewer.h"
@@ -35,8 +34,6 @@
 #include "window/qv_window.h"
 
 namespace {
-
-using harness::write_bytes;
 
 std::string text_of(const FXString& s) { return s.text(); }
 
@@ -64,7 +61,7 @@ struct mediaWindow : ::testing::Test {
     w = session->window();
     db = session->databaseDir();
     outside = harness::make_temp_dir("media-outside") + "/";
-    harness::write_png(w->getApp(), outside + "cat.png", 4, 4);
+    ASSERT_TRUE(harness::write_png(w->getApp(), outside + "cat.png", 4, 4));
     // Typing a new item: both sides are on screen and editable.
     w->setMode(kModeInput);
     for (myText* field : {w->questionEditor, w->answerEditor}) {
@@ -83,8 +80,8 @@ struct mediaWindow : ::testing::Test {
 
 TEST_F(mediaWindow, DropsReachTheSideTheyFellOn) {
   REQUIRE_DISPLAY();
-  write_bytes(outside + "bell.wav", "RIFF");
-  harness::write_png(w->getApp(), outside + "dog.PNG", 3, 3);
+  ASSERT_TRUE(harness::write_bytes(outside + "bell.wav", "RIFF"));
+  ASSERT_TRUE(harness::write_png(w->getApp(), outside + "dog.PNG", 3, 3));
   tsrv::http_server server;
   http_port = server.port();
   FXMainWindow* shell = new FXMainWindow(w->getApp(), "source", nullptr, nullptr, DECOR_ALL, 700, 0, 200, 80);
@@ -142,7 +139,7 @@ TEST_F(mediaWindow, APictureDroppedTwiceIsCopiedOnceAndAReplacedOneIsOfferedForD
   // Another picture of the same name gets a free name; the first copy, used
   // by no item now, is offered for deletion.
   const std::string elsewhere = harness::make_temp_dir("media-elsewhere") + "/";
-  harness::write_png(w->getApp(), elsewhere + "cat.png", 5, 5);
+  ASSERT_TRUE(harness::write_png(w->getApp(), elsewhere + "cat.png", 5, 5));
   responder.press("Yes");
   drop_image(w->questionEditor, elsewhere + "cat.png");
   EXPECT_EQ(text_of(w->questionImage), db + "imgs/cat_0.png");
@@ -160,7 +157,7 @@ TEST_F(mediaWindow, APictureDroppedTwiceIsCopiedOnceAndAReplacedOneIsOfferedForD
 TEST_F(mediaWindow, LinkedPicturesOutsideTheDatabaseAreNeverOfferedForDeletion) {
   REQUIRE_DISPLAY();
   application->images_handling = 1;
-  harness::write_png(w->getApp(), outside + "dog.png", 3, 3);
+  ASSERT_TRUE(harness::write_png(w->getApp(), outside + "dog.png", 3, 3));
   harness::modalResponder responder;
   drop_image(w->questionEditor, outside + "cat.png");
   EXPECT_EQ(text_of(w->questionImage), outside + "cat.png");  // kept where it is
@@ -198,8 +195,8 @@ TEST_F(mediaWindow, PicturesGivenByAddressAreSavedUnderTheirOwnNameInThePictureD
   EXPECT_EQ(harness::read_file(db + "imgs/a b.png"), body);
 
   const std::string pictures = db + "imgs/";
-  write_bytes(pictures + "same.png", body);
-  write_bytes(pictures + "size.png", std::string(body.size(), 'x'));  // same size, other bytes
+  ASSERT_TRUE(harness::write_bytes(pictures + "same.png", body));
+  ASSERT_TRUE(harness::write_bytes(pictures + "size.png", std::string(body.size(), 'x')));  // same size, other bytes
   FXString file;
   EXPECT_EQ(download_image(w, "http://127.0.0.1/pics/same.png", pictures.c_str(), file), 1);
   EXPECT_EQ(text_of(file), pictures + "same.png");
@@ -243,7 +240,7 @@ TEST_F(mediaWindow, ASoundIsCopiedAndPlayedThroughThePlayer) {
   REQUIRE_DISPLAY();
   const std::string log = harness::install_fake_program("standin-player");
   application->sound_app_path = "standin-player -q";
-  write_bytes(outside + "bell.wav", "RIFF");
+  ASSERT_TRUE(harness::write_bytes(outside + "bell.wav", "RIFF"));
   FXString sound = (outside + "bell.wav").c_str();
   send(w->questionEditor, main_window_ids::ID_DROPPED_SOUND, sound);
   EXPECT_EQ(text_of(w->questionSound), db + "snds/bell.wav");
@@ -278,8 +275,9 @@ TEST_F(mediaWindow, PlayerProposalTakesTheFileThatTheFixedCommandNames) {
   REQUIRE_DISPLAY();
   const std::string bin = harness::make_temp_dir("whereis") + "/";
   const std::string player = bin + "mplayer";
-  write_bytes(player, "");
-  write_bytes(bin + "whereis", "#!/bin/sh\necho \"mplayer: " + player + " /usr/share/man/mplayer.1\"\n");
+  ASSERT_TRUE(harness::write_bytes(player, ""));
+  ASSERT_TRUE(harness::write_bytes(bin + "whereis",
+                                   "#!/bin/sh\necho \"mplayer: " + player + " /usr/share/man/mplayer.1\"\n"));
   chmod((bin + "whereis").c_str(), 0755);
   const std::string path = getenv("PATH");
   setenv("PATH", (bin + ":" + path).c_str(), 1);
@@ -349,7 +347,7 @@ TEST_F(mediaWindow, SoundsAsksForAPlayerFirstAndBothCommandsLockAHiddenAnswer) {
 
 TEST_F(mediaWindow, CategoryPicturesFollowTheSideThatMayBeSeen) {
   REQUIRE_DISPLAY();
-  harness::write_png(w->getApp(), outside + "wide.png", 4000, 30);
+  ASSERT_TRUE(harness::write_png(w->getApp(), outside + "wide.png", 4000, 30));
   FXString picture = (outside + "wide.png").c_str();
   send(w, main_window_ids::ID_CATEGORY_QUESTION_PICTURE, picture);
   harness::pump(50);
