@@ -28,6 +28,7 @@
 #include <fx.h>
 
 #include <cstdint>
+#include <ctime>
 
 #include "engine/store.h"
 #include "window/main_window_ids.h"
@@ -310,6 +311,12 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void deleteQueueItemWithMedia(queue_item* item);
   queue_item* resetItemToQueue(element* e);
   int checkDuplicateInput(const char* question, const char* answer, int category);
+  // The input-mode steps that OK and the grade commands dispatch to: OK
+  // stores the typed item into the queue, a grade adds it to the learning
+  // process; OK in find mode runs the search.
+  void queueTypedItem();
+  void gradeTypedItem(int g);
+  void runFind();
   void qv_replace_category_prefix(const char* name);
   bool searchResultsShown();
 
@@ -597,3 +604,8 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// The processor clock that times find mode's counting slices; tests install
+// their own (null: clock()).
+typedef clock_t (*processor_clock)();
+void set_find_count_clock(processor_clock source);
