@@ -14,6 +14,8 @@
 #include "managers/item_stats.h"
 #include "managers/knowledge_manager.h"
 #include "managers/scheduleTable.h"
+#include "net/online_manager.h"
+#include "net/readyMadeDbs.h"
 #if __has_include("managers/search_results.h")
 #include "managers/search_results.h"
 #endif
@@ -34,11 +36,22 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 // results, the duplicate and difficult-items managers, the ready-made
 // databases and the options dialog are filled together with those windows.
 
-bool qv_window::onlineManagerShown() { return false; }
+bool qv_window::onlineManagerShown() { return onlineManagerWindow && onlineManagerWindow->shown(); }
 int qv_window::knowledgeManagerCategory() {
   return knowledgeManagerWindow ? knowledgeManagerWindow->currentCategoryIndex() : -1;
 }
-void qv_window::closeSatelliteWindows(bool) {}
+void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
+  const FXSelector cancel = FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL);
+  (void)searchResultsFirst;  // unused until the search results window is built
+#if __has_include("managers/search_results.h")
+  if (searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (knowledgeManagerWindow) knowledgeManagerWindow->handle(this, cancel, nullptr);
+#if __has_include("managers/search_results.h")
+  if (!searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (onlineManagerWindow) onlineManagerWindow->handle(this, cancel, nullptr);
+}
 
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   if (knowledgeManagerWindow) {
@@ -66,8 +79,30 @@ long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   knowledgeManagerWindow->execute(PLACEMENT_CURSOR);
   return 1;
 }
-long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
+  if (onlineManagerWindow) {
+    if (onlineManagerWindow->shown()) onlineManagerWindow->setFocus();
+    return 1;
+  }
+  if (inputHasUnsavedText() && askSaveInput()) return 1;
+#if __has_include("managers/search_results.h")
+  if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+#endif
+  if (window_mode != kModeIdle) goIdleWelcome();
+  onlineManagerWindow = new online_manager(this);
+  // Shown and left to the application's event loop: execute returns at once.
+  if (onlineManagerWindow->execute(PLACEMENT_CURSOR) != 0) {
+    delete onlineManagerWindow;
+    onlineManagerWindow = nullptr;
+  }
+  return 1;
+}
+
+long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) {
+  readyMadeDbs window(this);
+  window.execute(PLACEMENT_OWNER);
+  return 1;
+}
 long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }

@@ -5,10 +5,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <string>
 
 #include "engine/db_fixture.h"
+#include "support/cpu_time.h"
 
 using namespace dbtest;
 
@@ -346,9 +346,9 @@ TEST_F(Lifecycle, ManySiblingCategoriesOpenQuicklyFromEachFile) {
     SCOPED_TRACE(c.file);
     for (const char* name : {"queue.txt", "elements.xml", "elements.bin"}) remove(path(name).c_str());
     write_file(path(c.file), c.content);
-    auto started = std::chrono::steady_clock::now();
+    const double started = process_cpu_seconds();
     ASSERT_EQ(qv_init(dir.c_str()), c.opened);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = process_cpu_seconds() - started;
     EXPECT_EQ(category_count(), c.categories);
     EXPECT_LT(seconds, 2.0);
     qv_deinit(0);

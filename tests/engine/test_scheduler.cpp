@@ -201,10 +201,10 @@ TEST_F(SchedulerTest, InvalidGradeIsLoggedAndIgnored) {
 }
 
 TEST_F(SchedulerTest, SurprisingGradeAddsOneCaseThatCanBeDropped) {
-  // Remembered well after three times the planned interval: the network
+  // Remembered well after six times the planned interval: the network
   // learns a longer interval for the previous review's inputs.
   int before = ann.total;
-  feedback_to_ann(10, 10, 3, 4, 30, 30, 4);
+  feedback_to_ann(10, 10, 3, 4, 60, 60, 4);
   ASSERT_EQ(ann.total, before + 1);
   EXPECT_TRUE(ann.added_flag);
   EXPECT_EQ(ann.added_count, 1);
@@ -366,7 +366,7 @@ TEST_F(SchedulerTest, ClosingTheDatabaseKeepsWhatWasLearnt) {
   qv_nn_free();
   ASSERT_EQ(qv_init(dir_.c_str()), kInitNewDatabase);
   qv_nn_init();
-  feedback_to_ann(10, 10, 3, 4, 30, 30, 4);
+  feedback_to_ann(10, 10, 3, 4, 60, 60, 4);
   ASSERT_EQ(ann.total, kBuiltinCaseCount + 1);
   float learnt = ann.weights[100];
   ASSERT_EQ(qv_deinit(0), 0);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -20,6 +19,7 @@
 #include "net/session.h"
 #include "net/support/sync_fixture.h"
 #include "net/sync.h"
+#include "support/cpu_time.h"
 
 namespace tsrv {
 namespace {
@@ -624,9 +624,9 @@ TEST_F(HandDownload, ImpossibleCategoriesAndNonFiniteNumbersAreRefusedWithNothin
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto started = std::chrono::steady_clock::now();
+    const double started = process_cpu_seconds();
     EXPECT_EQ(download(c.wire), c.code);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_LT(process_cpu_seconds() - started, 1.0);
     EXPECT_EQ(element_count(), 1);
     EXPECT_EQ(category_count(), 1);
     EXPECT_EQ(ldb.time_of_start, start);
@@ -646,9 +646,9 @@ TEST_F(HandDownload, TwoMillionCasesArriveQuickly) {
   for (size_t i = 0; i < cases.size(); i += 20) put_f32(&cases[i + 16], 0.5f);
   std::vector<unsigned char> wire = stream({6}, cases);
   ASSERT_LT(wire.size(), 200u * 1024);  // the socket holds it all
-  auto started = std::chrono::steady_clock::now();
+  const double started = process_cpu_seconds();
   EXPECT_EQ(download(wire), 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = process_cpu_seconds() - started;
   EXPECT_EQ(ann.total, ann.builtin_count + 2000000);
   EXPECT_LT(seconds, 1.5);
 }

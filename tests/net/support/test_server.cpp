@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -288,6 +289,10 @@ void test_server::serve() {
     if (fd < 0) continue;
     timeval tv = {kReceiveTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    // Replies go out as they are written, as the client's requests do: a
+    // small reply held back for an acknowledgement would time the server.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     int number = ++accepted_;
     client_fd_ = fd;
     if (!stopping_) handle(fd, number);
