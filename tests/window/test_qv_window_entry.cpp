@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/store.h"
 #include "engine/text_utils.h"
 #include "managers/catListDialog.h"
+#include "managers/knowledge_manager.h"
 #include "managers/searchPanel.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
@@ -611,6 +613,82 @@ TEST_F(Entry, SwitchBeforeTheAnswerIsShownLosesNothing) {
   w->storeEditsToItem(e, true);
   EXPECT_STREQ(e->q, "answer");
   EXPECT_STREQ(e->a, "question");
+}
+
+TEST_F(Entry, ItemOperationsReachTheOpenKnowledgeManager) {
+  start();
+  const int other = category_find_or_add("Other", 0);
+  element* e = element_new(3, "question", "answer", 0);
+  element_new(3, "stays", "x", 0);
+  command(qv_window::ID_KNOWLEDGE_MANAGER);
+  harness::pump(80);
+  knowledge_manager* km = w->knowledgeManagerWindow;
+  ASSERT_NE(km, nullptr);
+  km->treeList()->setCurrentItem(km->elementNodeOf(e), TRUE);
+  km->showCurrentNode();
+  harness::pump(80);
+  ASSERT_EQ(window_mode, kModeManager);
+  ASSERT_EQ(current_element, e);
+
+  // Switch Question-Answer relabels the node.
+  command(qv_window::ID_SWITCH_QA);
+  EXPECT_STREQ(e->q, "answer");
+  EXPECT_EQ(text_of(km->elementNodeOf(e)->getText()), "answer");
+  // Change Item Category moves the node under the new category's.
+  harness::modalResponder responder;
+  responder.act(
+      [&](FXTopWindow* top) {
+        catListDialog* picker = dynamic_cast<catListDialog*>(top);
+        ASSERT_NE(picker, nullptr);
+        picker->selectCategory(category_id(other));
+        harness::click(picker->selectButton());
+      },
+      "pick");
+  command(qv_window::ID_CHANGE_CATEGORY);
+  EXPECT_EQ(e->ctgr, other);
+  EXPECT_EQ(km->elementNodeOf(e)->getParent(), km->categoryNodeByIndex(other));
+  // Delete asks, then the manager deletes the item and its node.
+  responder.press("Yes");
+  command(qv_window::ID_DELETE_ITEM);
+  EXPECT_EQ(responder.seen().back().title, "Deleting Current Item");
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_EQ(current_element, nullptr);
+  EXPECT_EQ(km->elementSet().size(), 1u);
+  km->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  harness::pump(80);
+}
+
+TEST_F(Entry, ExactDuplicatesGoAfterStartUp) {
+  session = std::make_unique<mainWindowSession>("removeexactduplicates=1\nremoveexactqueueduplicates=2\n", false);
+  w = session->window();
+  session->openDatabaseFiles();
+  const int other = category_find_or_add("Other", 0);
+  element_new(3, "same", "pair", 0);
+  element_new(3, "same", "pair", 0);
+  element_new(3, "same", "pair", other);
+  // Only a file reader appends a queued duplicate.
+  for (int c : {0, other}) {
+    queue_item* item = static_cast<queue_item*>(calloc(1, sizeof(queue_item)));
+    item->q = strdup("queued");
+    item->a = strdup("twice");
+    item->ctgr = static_cast<uint16_t>(c);
+    queue_item_append(item);
+  }
+  touch_db();
+  session->closeDatabaseFiles();
+  session->create();
+  harness::pump(100);
+  // Elements within their category only; the queue across categories.
+  EXPECT_EQ(element_count(), 2);
+  EXPECT_EQ(queue_count(), 1);
+  // The status line gets back the text it had before the chores.
+  EXPECT_EQ(status(), "Items in the learning process: 3. No reviews for today.");
+
+  // While a network wait runs the chore waits for it.
+  w->networkWaitDepth = 1;
+  w->handle(w, FXSEL(SEL_CHORE, qv_window::ID_DEDUP), nullptr);
+  EXPECT_TRUE(session->app()->hasChore(w, qv_window::ID_DEDUP));
+  w->networkWaitDepth = 0;
 }
 
 // ---------------------------------------------------------------------------
