@@ -526,24 +526,30 @@ void qv_window::askSaveUnsavedInput() {
 // ---------------------------------------------------------------------------
 // Edit Mode, Save and storing edits
 
+namespace {
+
+// The item a manager opens for editing comes on screen whole.
+void open_for_editing(qv_window* w, const char* question, const char* answer, int ctgr) {
+  w->applyCategoryColors(ctgr);
+  w->showQuestion(question, 0);
+  w->showAnswer(answer);
+  w->enterEditMode();
+}
+
+}  // namespace
+
 void qv_window::editItem(element* e) {
   if (!e) return;
   current_element = e;
   current_queue_item = nullptr;
-  applyCategoryColors(e->ctgr);
-  showQuestion(e->q, 0);
-  showAnswer(e->a);
-  enterEditMode();
+  open_for_editing(this, e->q, e->a, e->ctgr);
 }
 
 void qv_window::editQueueItem(queue_item* item) {
   if (!item) return;
   current_queue_item = item;
   current_element = nullptr;
-  applyCategoryColors(item->ctgr);
-  showQuestion(item->q, 0);
-  showAnswer(item->a);
-  enterEditMode();
+  open_for_editing(this, item->q, item->a, item->ctgr);
 }
 
 void qv_window::enterEditMode() {
@@ -818,16 +824,21 @@ void show_next_element(qv_window* w, element* e, int prefixMode) {
   w->answerShown = 0;
 }
 
-void set_review_status(qv_window* w) {
+// The status text of the next question: the full one at verbosity 0 and 1.
+void set_question_status(qv_window* w, const FXString& full) {
   const int v = verbosity();
   if (v == 3)
     w->setStatusText(FXString::null);
   else if (v == 2)
     w->setStatusText(lang_text("Press OK to see the answer.", "Przyciśnij OK aby zobaczyć odpowiedź."));
   else
-    w->setStatusText(FXStringFormat(lang_text("Press OK to see the answer (%d reviews left).",
-                                              "Przyciśnij OK aby zobaczyć odpowiedź (pozostałe powtórki: %d)."),
-                                    count_due(0, nullptr)));
+    w->setStatusText(full);
+}
+
+void set_review_status(qv_window* w) {
+  set_question_status(w, FXStringFormat(lang_text("Press OK to see the answer (%d reviews left).",
+                                                  "Przyciśnij OK aby zobaczyć odpowiedź (pozostałe powtórki: %d)."),
+                                        count_due(0, nullptr)));
 }
 
 // Scheduled review goes on after the element on screen went.
@@ -873,17 +884,32 @@ void continue_queue(qv_window* w) {
   w->applyCategoryColors(next->ctgr);
   w->showQuestion(next->q, s->qprependcatname);
   w->answerShown = 0;
-  const int v = verbosity();
-  if (v == 3)
-    w->setStatusText(FXString::null);
-  else if (v == 2)
-    w->setStatusText(lang_text("Press OK to see the answer.", "Przyciśnij OK aby zobaczyć odpowiedź."));
-  else
-    w->setStatusText(FXStringFormat(
-        lang_text("Press OK to see the answer (%ld items left in queue; %d reviews left for today).",
-                  "Przyciśnij OK aby zobaczyć odpowiedź (jednostek w kolejce: %ld; powtórek na dziś: %d)."),
-        static_cast<long>(queue_count()), count_due(0, nullptr)));
+  set_question_status(
+      w, FXStringFormat(lang_text("Press OK to see the answer (%ld items left in queue; %d reviews left for today).",
+                                  "Przyciśnij OK aby zobaczyć odpowiedź (jednostek w kolejce: %ld; powtórek na dziś: %d)."),
+                        static_cast<long>(queue_count()), count_due(0, nullptr)));
   w->arrangeQuestionPhase();
+}
+
+// The window whose item is on screen in mode 10 acts on it: the knowledge
+// manager when it is open, else the search results.
+#ifdef TELLUMO_HAS_SEARCH_RESULTS
+constexpr FXSelector kResultsDeleteCurrent = search_results::ID_DELETE_CURRENT;
+constexpr FXSelector kResultsMoveCurrentToQueue = search_results::ID_MOVE_CURRENT_TO_QUEUE;
+#else
+constexpr FXSelector kResultsDeleteCurrent = 0, kResultsMoveCurrentToQueue = 0;
+#endif
+
+void tell_shown_items_window(qv_window* w, FXSelector managerCommand, FXSelector resultsCommand) {
+  if (knowledge_manager_open(w)) {
+    w->knowledgeManagerWindow->handle(w, FXSEL(SEL_COMMAND, managerCommand), nullptr);
+    return;
+  }
+#ifdef TELLUMO_HAS_SEARCH_RESULTS
+  if (w->searchResultsShown()) w->searchResultsWindow->handle(w, FXSEL(SEL_COMMAND, resultsCommand), nullptr);
+#else
+  (void)resultsCommand;
+#endif
 }
 
 void fields_read_only(qv_window* w) {
@@ -930,14 +956,7 @@ long qv_window::onCmdDeleteItem(FXObject*, FXSelector, void*) {
       break;
     case kModeManager:
       if (!item_on_screen() || !ask_delete_current(this)) return 1;
-      if (knowledge_manager_open(this)) {
-        knowledgeManagerWindow->handle(this, FXSEL(SEL_COMMAND, knowledge_manager::ID_KM_DELETE_SHOWN), nullptr);
-      }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
-      else if (searchResultsShown()) {
-        searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, search_results::ID_DELETE_CURRENT), nullptr);
-      }
-#endif
+      tell_shown_items_window(this, knowledge_manager::ID_KM_DELETE_SHOWN, kResultsDeleteCurrent);
       break;
     default:
       return 1;
@@ -970,14 +989,7 @@ long qv_window::onCmdResetItem(FXObject*, FXSelector, void*) {
       goIdle(nullptr, nullptr, nullptr);
       break;
     default:  // an item shown from a manager
-      if (knowledge_manager_open(this)) {
-        knowledgeManagerWindow->handle(this, FXSEL(SEL_COMMAND, knowledge_manager::ID_KM_SHOWN_TO_QUEUE), nullptr);
-      }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
-      else if (searchResultsShown()) {
-        searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, search_results::ID_MOVE_CURRENT_TO_QUEUE), nullptr);
-      }
-#endif
+      tell_shown_items_window(this, knowledge_manager::ID_KM_SHOWN_TO_QUEUE, kResultsMoveCurrentToQueue);
       break;
   }
   questionEditor->setFocus();
@@ -1258,43 +1270,42 @@ void option_changed(qv_window* w, bool fromList) {
     w->questionEditor->setFocus();
 }
 
-int list_index(void* ptr) { return static_cast<int>(reinterpret_cast<FXival>(ptr)); }
+// The lists set their option to the chosen row, the checks flip theirs; only
+// in find mode.
+long choose_find_option(qv_window* w, FXint& option, void* row) {
+  if (window_mode != kModeFind) return 1;
+  option = static_cast<FXint>(reinterpret_cast<FXival>(row));
+  option_changed(w, true);
+  return 1;
+}
+
+long flip_find_option(qv_window* w, bool& option) {
+  if (window_mode != kModeFind) return 1;
+  option = !option;
+  option_changed(w, false);
+  return 1;
+}
 
 }  // namespace
 
 long qv_window::onCmdFindKind(FXObject*, FXSelector, void* ptr) {
-  if (window_mode != kModeFind) return 1;
-  application->search_mode = list_index(ptr);
-  option_changed(this, true);
-  return 1;
+  return choose_find_option(this, application->search_mode, ptr);
 }
 
 long qv_window::onCmdFindScope(FXObject*, FXSelector, void* ptr) {
-  if (window_mode != kModeFind) return 1;
-  application->search_scope = list_index(ptr);
-  option_changed(this, true);
-  return 1;
+  return choose_find_option(this, application->search_scope, ptr);
 }
 
 long qv_window::onCmdIgnoreCase(FXObject*, FXSelector, void*) {
-  if (window_mode != kModeFind) return 1;
-  application->search_case_sensitive = !application->search_case_sensitive;
-  option_changed(this, false);
-  return 1;
+  return flip_find_option(this, application->search_case_sensitive);
 }
 
 long qv_window::onCmdQuestionsOnly(FXObject*, FXSelector, void*) {
-  if (window_mode != kModeFind) return 1;
-  application->search_questions_only = !application->search_questions_only;
-  option_changed(this, false);
-  return 1;
+  return flip_find_option(this, application->search_questions_only);
 }
 
 long qv_window::onCmdIgnoreFilenames(FXObject*, FXSelector, void*) {
-  if (window_mode != kModeFind) return 1;
-  application->ignore_filenames = !application->ignore_filenames;
-  option_changed(this, false);
-  return 1;
+  return flip_find_option(this, application->ignore_filenames);
 }
 
 long qv_window::onCmdFindCategories(FXObject*, FXSelector, void*) {
