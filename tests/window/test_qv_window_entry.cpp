@@ -121,7 +121,12 @@ TEST_F(Entry, InputOffersPlaceholdersOnlyToASmallDatabase) {
 TEST_F(Entry, InputAsksForTheCategoryOfNewItems) {
   start();
   const int physics = category_find_or_add("Physics", 0);
+  // Nothing while the network's start-up initialisation is pending.
+  session->app()->addChore(w, qv_window::ID_ANN_INIT);
   harness::modalResponder responder;
+  command(qv_window::ID_INPUT);
+  EXPECT_TRUE(responder.seen().empty());
+  harness::pump(50);
   responder.answer(0);
   command(qv_window::ID_INPUT);
   ASSERT_EQ(responder.seen().size(), 1u);
