@@ -19,12 +19,21 @@
 #if __has_include("managers/search_results.h")
 #include "managers/search_results.h"
 #endif
+#if __has_include("net/online_manager.h")
+#include "net/online_manager.h"
+#endif
+#include "options/settings.h"
 #include "widgets/myText.h"
+#include "window/ewmh.h"
 #include "window/qv_window.h"
 
 namespace {
 
 constexpr int kCheckVersionSeconds = 10800;  // at most one version check in 3 hours
+// The options dialog opens this far right of and below the window's corner.
+constexpr FXint kSettingsOffset = 60;
+// Full screen as last asked for.
+bool fullScreen = false;
 const char kBeepKey[] = "beep";
 
 FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection, kBeepKey, 1); }
@@ -105,14 +114,61 @@ long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) {
 }
 long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }
 
-// The window-manager requests (always on top, full screen) and the focus
-// switch between the satellite windows are filled by the work on the manager
-// commands.
-long qv_window::onCmdAlwaysOnTop(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) { return 1; }
+
+// ---------------------------------------------------------------------------
+// Options dialog
+
+long qv_window::onCmdSettings(FXObject*, FXSelector, void*) {
+  settings dialog(this);
+  dialog.move(getX() + kSettingsOffset, getY() + kSettingsOffset);
+  if (dialog.execute(PLACEMENT_OWNER)) {
+    for (int g = 0; g < kGradeCount; ++g) {
+      gradeButtons[g]->setPadTop(application->gradePadding(g));
+      gradeButtons[g]->setPadBottom(application->gradePadding(g));
+    }
+    (lastFocusedField == 2 ? answerEditor : questionEditor)->setFocus();
+  }
+  // Destroying the dialog commits its pages and saves the settings.
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Window-manager requests. Neither state is read back from the window
+// manager: each command asks for the opposite of what the program last
+// asked for.
+
+long qv_window::onCmdAlwaysOnTop(FXObject*, FXSelector, void*) {
+  application->always_on_top = !application->always_on_top;
+  // Older window managers know only the first name.
+  static const char* const kAbove[] = {"_NET_WM_STATE_STAYS_ON_TOP", "_NET_WM_STATE_ABOVE"};
+  ewmh_request_state(this, application->always_on_top != 0, kAbove, 2);
+  return 1;
+}
+
+long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) {
+  static const char* const kFullScreen[] = {"_NET_WM_STATE_FULLSCREEN"};
+  ewmh_request_state(this, !fullScreen, kFullScreen, 1);
+  fullScreen = !fullScreen;
+  return 1;
+}
+
+// The key of Switch Focus takes the user from here to the first open one of
+// the search results, the knowledge manager and the online manager (which
+// send the same key back here). Each window takes part once its class is in
+// the build.
+long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) {
+  FXTopWindow* target = nullptr;
+#if __has_include("managers/search_results.h")
+  if (!target && searchResultsWindow) target = searchResultsWindow;
+#endif
+  if (!target && knowledgeManagerWindow) target = knowledgeManagerWindow;
+#if __has_include("net/online_manager.h")
+  if (!target && onlineManagerWindow) target = onlineManagerWindow;
+#endif
+  if (target) target->setFocus();
+  return 1;
+}
 
 long qv_window::onUpdAlwaysOnTop(FXObject* sender, FXSelector, void*) {
   checkSender(sender, application->always_on_top != 0);
