@@ -42,14 +42,8 @@
 #include "managers/find_engine.h"
 #include "managers/knowledge_manager.h"
 #include "managers/searchPanel.h"
-#if __has_include("managers/search_results.h")
-#include "managers/search_results.h"
-#define TELLUMO_HAS_SEARCH_RESULTS 1
-#endif
-#if __has_include("managers/duplicateBox.h")
 #include "managers/duplicateBox.h"
-#define TELLUMO_HAS_DUPLICATE_BOX 1
-#endif
+#include "managers/search_results.h"
 #include "widgets/difPanel.h"
 #include "widgets/imageViewer.h"
 #include "widgets/myText.h"
@@ -893,23 +887,12 @@ void continue_queue(qv_window* w) {
 
 // The window whose item is on screen in mode 10 acts on it: the knowledge
 // manager when it is open, else the search results.
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
-constexpr FXSelector kResultsDeleteCurrent = search_results::ID_DELETE_CURRENT;
-constexpr FXSelector kResultsMoveCurrentToQueue = search_results::ID_MOVE_CURRENT_TO_QUEUE;
-#else
-constexpr FXSelector kResultsDeleteCurrent = 0, kResultsMoveCurrentToQueue = 0;
-#endif
-
 void tell_shown_items_window(qv_window* w, FXSelector managerCommand, FXSelector resultsCommand) {
   if (knowledge_manager_open(w)) {
     w->knowledgeManagerWindow->handle(w, FXSEL(SEL_COMMAND, managerCommand), nullptr);
     return;
   }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
   if (w->searchResultsShown()) w->searchResultsWindow->handle(w, FXSEL(SEL_COMMAND, resultsCommand), nullptr);
-#else
-  (void)resultsCommand;
-#endif
 }
 
 void fields_read_only(qv_window* w) {
@@ -956,7 +939,7 @@ long qv_window::onCmdDeleteItem(FXObject*, FXSelector, void*) {
       break;
     case kModeManager:
       if (!item_on_screen() || !ask_delete_current(this)) return 1;
-      tell_shown_items_window(this, knowledge_manager::ID_KM_DELETE_SHOWN, kResultsDeleteCurrent);
+      tell_shown_items_window(this, knowledge_manager::ID_KM_DELETE_SHOWN, search_results::ID_DELETE_CURRENT);
       break;
     default:
       return 1;
@@ -989,7 +972,7 @@ long qv_window::onCmdResetItem(FXObject*, FXSelector, void*) {
       goIdle(nullptr, nullptr, nullptr);
       break;
     default:  // an item shown from a manager
-      tell_shown_items_window(this, knowledge_manager::ID_KM_SHOWN_TO_QUEUE, kResultsMoveCurrentToQueue);
+      tell_shown_items_window(this, knowledge_manager::ID_KM_SHOWN_TO_QUEUE, search_results::ID_MOVE_CURRENT_TO_QUEUE);
       break;
   }
   questionEditor->setFocus();
@@ -1106,10 +1089,8 @@ long qv_window::onCmdSwitchQA(FXObject*, FXSelector, void*) {
     forget_last_grade(lastGradeRecord, nullptr, item);
     touch_db();
   }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
   if (searchResultsShown())
     searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, search_results::ID_REFRESH_LABEL), nullptr);
-#endif
   if (knowledge_manager_open(this))
     knowledgeManagerWindow->handle(this, FXSEL(SEL_COMMAND, knowledge_manager::ID_KM_RELABEL_SHOWN), nullptr);
   return 1;
@@ -1125,10 +1106,9 @@ int qv_window::checkDuplicateInput(const char* question, const char* answer, int
     reversed = found.found();
   }
   if (!found.found()) return 0;
-#ifdef TELLUMO_HAS_DUPLICATE_BOX
   const FXString title =
       reversed ? lang_text("Duplicate in Vice Versa", "Duplikat w vice versa") : lang_text("Duplicate", "Duplikat");
-  const category* c = category_at(found.category());
+  const ::category* c = category_at(found.category());
   duplicateBox box(this, title, found.answer(), found.category() == windowCategory, c && c->name ? c->name : "");
   switch (box.execute(PLACEMENT_OWNER)) {
     case duplicateBox::ID_ADD:
@@ -1144,10 +1124,6 @@ int qv_window::checkDuplicateInput(const char* question, const char* answer, int
     default:
       return 2;
   }
-#else
-  (void)reversed;
-  return 0;
-#endif
 }
 
 namespace {
@@ -1339,11 +1315,9 @@ long qv_window::onChangedFindField(FXObject*, FXSelector, void*) {
 
 namespace {
 
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
 search_results* counting_results(qv_window* w) {
   return counting.withResults ? w->searchResultsWindow : nullptr;
 }
-#endif
 
 // One slice of the count; true when it is finished. The budget is tested
 // only after a match, as a match is what costs the results window.
@@ -1366,9 +1340,7 @@ bool count_slice(qv_window* w, bool begin) {
     for (element* e = find_next_item(counting.lastElement, w->findFilter); e;
          e = find_next_item(counting.lastElement, w->findFilter)) {
       counting.lastElement = e;
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
       if (search_results* results = counting_results(w)) results->appendItem(e);
-#endif
       ++counting.count;
       if (spent()) return false;
     }
@@ -1379,9 +1351,7 @@ bool count_slice(qv_window* w, bool begin) {
        q = find_next_queue_item(counting.lastQueueItem, w->findFilter)) {
     counting.queueBegun = true;
     counting.lastQueueItem = q;
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
     if (search_results* results = counting_results(w)) results->appendQueueItem(q);
-#endif
     ++counting.count;
     if (spent()) return false;
   }
@@ -1398,9 +1368,7 @@ long qv_window::onChoreFindCount(FXObject*, FXSelector sel, void*) {
   if (!begin && counting.serial != ldb.change_serial) begin = true;
   if (begin) {
     counting.withResults = searchResultsShown();
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
     if (counting.withResults) searchResultsWindow->clear();
-#endif
     counting.question = questionEditor->getText();
     counting.answer = answerEditor->getText();
   }
@@ -1410,14 +1378,12 @@ long qv_window::onChoreFindCount(FXObject*, FXSelector sel, void*) {
     getApp()->addChore(this, ID_FIND_COUNT_CONTINUE);
     return 1;
   }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
   if (search_results* results = counting_results(this)) {
     if (counting.count > 0)
       results->updateCountAndSort();
     else
       results->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
   }
-#endif
   setStatusText(FXStringFormat(lang_text("%d matches.", "Pasujących elementów: %d"), counting.count));
   return 1;
 }
@@ -1436,20 +1402,14 @@ void qv_window::runFind() {
     setStatusText(FXStringFormat(lang_text("No items matched. %s", "Nic nie znaleziono. %s"), message ? message : ""));
     return;
   }
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
   search_results* results = new search_results(this, findFilter);
   searchResultsWindow = results;
   results->fill(e, item);
   results->execute(PLACEMENT_CURSOR);
-#endif
 }
 
 bool qv_window::searchResultsShown() {
-#ifdef TELLUMO_HAS_SEARCH_RESULTS
   return searchResultsWindow && searchResultsWindow->shown();
-#else
-  return false;
-#endif
 }
 
 long qv_window::onUpdFind(FXObject* sender, FXSelector, void*) {
