@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "managers/catListDialog.h"
 #include "managers/knowledge_manager.h"
 #include "managers/searchPanel.h"
+#include "managers/search_results.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
 #include "widgets/buttonVariableVisualPush.h"
@@ -213,6 +215,63 @@ TEST_F(Entry, NoTypedItemIsStuckToItself) {
   EXPECT_NE(made->hstick, made->id);
   for (uint32_t s : w->pendingSticks) EXPECT_EQ(s, 0u);
   harness::restore_clock();
+}
+
+TEST_F(Entry, TheDuplicateBoxDecidesWhatBecomesOfATypedItem) {
+  start("alwaysdefaultcat=1\nduplicate_all=1\n");
+  command(qv_window::ID_INPUT);
+  struct box_case {
+    const char* press;
+    std::vector<std::string> answers;  // of the elements afterwards
+    bool fieldsKept;
+  } cases[] = {
+      {"Add", {"old answer", "new answer"}, false},
+      {"Discard", {"old answer"}, false},
+      {"Replace", {"new answer"}, false},
+      {"Edit", {"old answer"}, true},
+  };
+  for (const box_case& c : cases) {
+    SCOPED_TRACE(c.press);
+    while (ldb.elements) element_delete(ldb.elements);
+    element_new(3, "capital of France", "old answer", 0);
+    w->questionEditor->setText("capital of France");
+    w->answerEditor->setText("new answer");
+    harness::modalResponder responder;
+    if (std::string(c.press) == "Add") {
+      responder.act(
+          [](FXTopWindow* box) {
+            EXPECT_TRUE(harness::check_window(box, "duplicate_box_input"));
+            EXPECT_TRUE(harness::click(harness::find_button(box, "Add")));
+          },
+          "look and add");
+    } else {
+      responder.press(c.press);
+    }
+    w->gradeTypedItem(4);
+    ASSERT_EQ(responder.seen().size(), 1u);
+    EXPECT_EQ(responder.seen()[0].title, "Duplicate");
+    EXPECT_NE(responder.text(0).find("in the same category"), std::string::npos) << responder.text(0);
+    EXPECT_NE(responder.text(0).find("old answer"), std::string::npos);
+    std::vector<std::string> answers;
+    for (element* e = ldb.elements; e; e = e->next) answers.push_back(e->a);
+    std::sort(answers.begin(), answers.end(), [](const std::string& x, const std::string& y) { return x > y; });
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(question(), c.fieldsKept ? "capital of France" : "");
+  }
+
+  // With "and vice versa" the reversed pair is a duplicate too.
+  session->app()->duplicate_all = 2;
+  session->app()->and_vice_versa = 1;
+  while (ldb.elements) element_delete(ldb.elements);
+  element_new(3, "Q", "A", 0);
+  w->questionEditor->setText("A");
+  w->answerEditor->setText("Q");
+  harness::modalResponder responder;
+  responder.press("Discard");
+  w->gradeTypedItem(4);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.seen()[0].title, "Duplicate in Vice Versa");
+  EXPECT_EQ(element_count(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -756,6 +815,39 @@ TEST_F(Entry, FindModeCountsInSlicesAndOnlyInFindMode) {
   // Find mode again shows the last patterns: none was searched yet.
   command(qv_window::ID_FIND);
   EXPECT_EQ(question(), "");
+}
+
+TEST_F(Entry, FindOpensTheResultsWindowWhichTheMainWindowsCommandsReach) {
+  start();
+  element_new(3, "Capital of France?", "Paris", 0);
+  element_new(3, "Capital of Poland?", "Warsaw", 0);
+  queue_item_new("River?", "Vistula", 0);
+  command(qv_window::ID_FIND);
+  w->questionEditor->setText("capital");
+  w->runFind();
+  search_results* results = w->searchResultsWindow;
+  ASSERT_NE(results, nullptr);
+  harness::pump(80);
+  EXPECT_TRUE(results->shown());
+  EXPECT_EQ(text_of(results->getTitle()), "Matched Elements (2)");
+  EXPECT_EQ(window_mode, kModeManager);
+  ASSERT_NE(current_element, nullptr);
+  EXPECT_EQ(text_of(w->questionPattern), "capital");
+
+  // Delete in mode 10 asks in the main window, the results window removes
+  // its row.
+  harness::modalResponder responder;
+  responder.press("Yes");
+  command(qv_window::ID_DELETE_ITEM);
+  EXPECT_EQ(responder.seen().back().title, "Deleting Current Item");
+  EXPECT_EQ(element_count(), 1);
+  EXPECT_EQ(text_of(results->getTitle()), "Matched Elements (1)");
+  // Closing it returns to find mode, where the count runs again.
+  results->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  harness::pump(150);
+  EXPECT_EQ(window_mode, kModeFind);
+  EXPECT_EQ(question(), "capital");
+  EXPECT_EQ(status(), "1 matches.");
 }
 
 TEST_F(Entry, FindReportsNoMatchWithTheRegexErrorText) {
