@@ -313,7 +313,7 @@ bool media_file_real_path(const char* name, std::string& real) {
   std::string relative(name);
   for (char& c : relative)
     if (c == '\\') c = '/';
-  if (!is_safe_relative_name(relative)) return false;
+  if (!is_safe_relative_name(relative) || !media_name_allowed(relative)) return false;
   const std::string path = join_path(ldb.data_dir, relative.c_str());
   char resolved[PATH_MAX];
   if (!realpath(path.c_str(), resolved) || !resolves_inside(resolved, ldb.data_dir)) return false;

@@ -541,6 +541,7 @@ TEST_F(Entry, APictureIsOfferedOnlyWhenInsideTheDatabaseAndUnused) {
   write(db + "pics/shared.png");
   write(db + "pics/kept.png");
   write(outside);
+  write(db + "elements.png");
   ASSERT_EQ(symlink(outside.c_str(), (db + "pics/link.png").c_str()), 0);
   char real[PATH_MAX];
   ASSERT_NE(realpath((db + "pics/only.png").c_str(), real), nullptr);
@@ -561,6 +562,9 @@ TEST_F(Entry, APictureIsOfferedOnlyWhenInsideTheDatabaseAndUnused) {
       {"q<img>../secret.png</img>", "a", nullptr, outside, true},
       {"q<img>pics/../pics/kept.png</img>", "a", nullptr, db + "pics/kept.png", true},
       {"q<img>pics/link.png</img>", "a", nullptr, outside, true},
+      // Never one of the database's own files.
+      {"q<img>lockfile</img>", "a", nullptr, db + "lockfile", true},
+      {"q<img>elements.png</img>", "a", nullptr, db + "elements.png", true},
   };
   for (const picture_case& c : cases) {
     SCOPED_TRACE(c.question + " / " + c.answer);
