@@ -61,8 +61,6 @@ constexpr FXuint kFirstClipboardPollMs = 400;
 constexpr long kCountSliceMs = 20;
 constexpr long kCountSliceWithResultsMs = 60;
 
-const char kImgOpen[] = "<img>", kImgClose[] = "</img>";
-const char kSndOpen[] = "<snd>", kSndClose[] = "</snd>";
 // What ends a queue item's texts in queue.txt, in the order they are looked for.
 const char* const kForbidden[] = {"</q>", "</a>"};
 constexpr FXint kForbiddenLength = 4;
@@ -88,18 +86,6 @@ bool side_holds_input(myText* field, const char* placeholder, const FXString& im
 // ---------------------------------------------------------------------------
 // Stored texts
 
-// A media name inside the database directory is stored relative to it.
-void strip_data_dir(FXString& path) {
-  const FXint n = ldb.data_dir_len;
-  if (n > 0 && path.length() > n && strncmp(path.text(), ldb.data_dir, n) == 0) path.erase(0, n);
-}
-
-std::string media_tag(const char* open, FXString& name, const char* close) {
-  if (name.empty()) return std::string();
-  strip_data_dir(name);
-  return std::string(open) + name.text() + close;
-}
-
 // Where markup may be cut to keep at most n bytes: never inside a UTF-8
 // character, never inside a switch ("<b>", "<span style=...>", ...).
 size_t markup_cut(const std::string& markup, size_t n) {
@@ -120,8 +106,10 @@ size_t markup_cut(const std::string& markup, size_t n) {
 // still fit (cut is set); tags that alone would not fit are dropped, the
 // picture's last.
 std::string stored_text(const FXString& markup, FXString& image, FXString& sound, bool& cut) {
-  const std::string img = media_tag(kImgOpen, image, kImgClose);
-  const std::string snd = media_tag(kSndOpen, sound, kSndClose);
+  FXString imgTag, sndTag;
+  append_img_tag(imgTag, image);
+  append_snd_tag(sndTag, sound);
+  const std::string img(imgTag.text(), imgTag.length()), snd(sndTag.text(), sndTag.length());
   const size_t limit = kMaxTextBytes;
   std::string tags = img + snd;
   cut = false;
@@ -176,30 +164,6 @@ bool defuse_forbidden(myText* field) {
     changed = true;
   }
   return changed;
-}
-
-// ---------------------------------------------------------------------------
-// Cancel Last Grade's record
-
-void forget_last_grade(last_grade_record* record, const element* e, const queue_item* item) {
-  if (lastGradeRecord_refersTo(record, e) || (record->valid && item && record->queueItem == item))
-    lastGradeRecord_clear(record);
-}
-
-void record_typed_elements(last_grade_record* record, element* e, element* reversed) {
-  *record = last_grade_record();
-  record->element = e;
-  record->reversedElement = reversed;
-  record->mode = kModeInput;
-  record->valid = 1;
-}
-
-void record_typed_queue_item(last_grade_record* record, queue_item* item, const uint32_t sticks[4]) {
-  *record = last_grade_record();
-  record->queueItem = item;
-  memcpy(record->sticks, sticks, sizeof record->sticks);
-  record->mode = kModeInput;
-  record->valid = 1;
 }
 
 // A stick that names the new item itself would make it its own partner.
@@ -430,7 +394,7 @@ void qv_window::gradeTypedItem(int g) {
     element* e = element_new(g, questionBuffer, answerBuffer, windowCategory);
     element* reversed =
         application->and_vice_versa ? element_new_next_id(g, answerBuffer, questionBuffer, windowCategory) : nullptr;
-    record_typed_elements(lastGradeRecord, e, reversed);
+    lastGradeRecord_fromTypedElements(lastGradeRecord, e, reversed);
     drop_sticks_to(pendingSticks, e->id);
     apply_pending_sticks(e->id);
     memset(pendingSticks, 0, sizeof pendingSticks);
@@ -452,13 +416,16 @@ void qv_window::queueTypedItem() {
   if (duplicate == 2) return;
   if (duplicate == 0) {
     const int category = input_category(this);
-    if (queue_item* item = queue_item_new(questionBuffer, answerBuffer, category)) {
+    queue_item* item = queue_item_new(questionBuffer, answerBuffer, category);
+    if (item) {
       drop_sticks_to(pendingSticks, item->id);
       apply_pending_sticks(item->id);
-      record_typed_queue_item(lastGradeRecord, item, pendingSticks);
     }
+    // The reversed twin is added whether or not the engine took the first.
+    queue_item* reversed =
+        application->and_vice_versa ? queue_item_new(answerBuffer, questionBuffer, category) : nullptr;
+    lastGradeRecord_fromTypedQueueItems(lastGradeRecord, item, reversed, pendingSticks);
     memset(pendingSticks, 0, sizeof pendingSticks);
-    if (application->and_vice_versa) queue_item_new(answerBuffer, questionBuffer, category);
   }
   clear_typed_item(this);
   setModified(2);
@@ -689,7 +656,7 @@ bool store_fields(qv_window* w, char*& question, char*& answer, int ctgr, bool m
 void qv_window::storeEditsToItem(element* e, bool makeReadOnly) {
   if (!e) return;
   if (!store_fields(this, e->q, e->a, e->ctgr, makeReadOnly)) return;
-  forget_last_grade(lastGradeRecord, e, nullptr);
+  forgetLastGradeOf(e, nullptr);
   setModified(4);
 }
 
@@ -699,7 +666,7 @@ void qv_window::storeEditsToQueueItem(queue_item* item, bool makeReadOnly) {
   if (answerShown) defuse_forbidden(answerEditor);
   if (!store_fields(this, item->q, item->a, item->ctgr, makeReadOnly)) return;
   queue_index_invalidate();
-  forget_last_grade(lastGradeRecord, nullptr, item);
+  forgetLastGradeOf(nullptr, item);
   setModified(2);
 }
 
@@ -775,7 +742,7 @@ void offer_pictures(qv_window* w, const picture_names& names) {
 void qv_window::deleteItemWithMedia(element* e) {
   if (!e) return;
   const picture_names names(e->q, e->a);
-  forget_last_grade(lastGradeRecord, e, nullptr);
+  forgetLastGradeOf(e, nullptr);
   // The offer below runs a modal loop, whose updates read the item on screen.
   if (current_element == e) current_element = nullptr;
   element_delete(e);
@@ -785,7 +752,7 @@ void qv_window::deleteItemWithMedia(element* e) {
 void qv_window::deleteQueueItemWithMedia(queue_item* item) {
   if (!item) return;
   const picture_names names(item->q, item->a);
-  forget_last_grade(lastGradeRecord, nullptr, item);
+  forgetLastGradeOf(nullptr, item);
   if (current_queue_item == item) current_queue_item = nullptr;
   queue_item_delete(item);
   offer_pictures(this, names);
@@ -793,16 +760,12 @@ void qv_window::deleteQueueItemWithMedia(queue_item* item) {
 
 queue_item* qv_window::resetItemToQueue(element* e) {
   if (!e) return nullptr;
-  forget_last_grade(lastGradeRecord, e, nullptr);
+  forgetLastGradeOf(e, nullptr);
   if (current_element == e) current_element = nullptr;
   return reset_element(e);
 }
 
 namespace {
-
-bool is_difficult(const element* e) {
-  return e->ivl < application->dif_interval && e->rp > application->dif_repetitions;
-}
 
 // The next element of a review on screen, as Review shows it: its colours,
 // the difficulty panel, its question and the question-phase buttons.
@@ -1081,12 +1044,12 @@ long qv_window::onCmdSwitchQA(FXObject*, FXSelector, void*) {
   if (!(!questionImage.empty() && showMediaImage(questionImage, false, nullptr))) questionImageView->hide();
   if (element* e = current_element) {
     std::swap(e->q, e->a);
-    forget_last_grade(lastGradeRecord, e, nullptr);
+    forgetLastGradeOf(e, nullptr);
     touch_db();
   } else if (queue_item* item = current_queue_item) {
     std::swap(item->q, item->a);
     queue_index_invalidate();
-    forget_last_grade(lastGradeRecord, nullptr, item);
+    forgetLastGradeOf(nullptr, item);
     touch_db();
   }
   if (searchResultsShown())
