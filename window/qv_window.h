@@ -30,6 +30,7 @@
 #include <fx.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -715,6 +716,11 @@ void warn_cannot_save(FX::FXWindow* owner);
 // (a local path).
 int download_image(FX::FXWindow* owner, const FX::FXString& address, const FX::FXString& directory,
                    FX::FXString& result);
+
+// The processor clock that times find mode's counting slices; tests install
+// their own (null: clock()).
+typedef clock_t (*processor_clock)();
+void set_find_count_clock(processor_clock source);
 
 // The warning of a database whose start lies ahead of this computer's clock,
 // at start-up or after another database was opened.
