@@ -27,6 +27,7 @@
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
 #include "widgets/buttonNoFocus.h"
+#include "widgets/catImgDialog.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewer.h"
 #include "widgets/mediaFilesDialog.h"
@@ -370,6 +371,36 @@ TEST_F(mediaWindow, CategoryPicturesFollowTheSideThatMayBeSeen) {
   w->goIdle(nullptr, nullptr, nullptr);
   send(w, main_window_ids::ID_CATEGORY_QUESTION_PICTURE, picture);
   EXPECT_FALSE(w->questionCategoryView->shown());
+}
+
+TEST_F(mediaWindow, CategoryImagesCommandEditsTheCategoryOfTheItemOnScreen) {
+  REQUIRE_DISPLAY();
+  ASSERT_TRUE(harness::write_png(w->getApp(), outside + "flag.png", 8, 8));
+  category_find_or_add("Other", -1);
+  const int capitals = category_find_or_add("Capitals", -1);
+  w->windowCategory = capitals;
+  harness::modalResponder responder;
+  responder.act(
+      [&](FXTopWindow* top) {
+        catImgDialog* dialog = dynamic_cast<catImgDialog*>(top);
+        ASSERT_NE(dialog, nullptr);
+        dialog->questionField->setText((outside + "flag.png").c_str());
+        harness::click(harness::find_button(top, "OK"));
+      },
+      "pictures of Capitals");
+  w->handle(w, FXSEL(SEL_COMMAND, main_window_ids::ID_CATEGORY_IMAGES), nullptr);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.seen()[0].title, "Images For All Items In The Category");
+  ASSERT_TRUE(category_at(capitals)->qimg);
+  EXPECT_EQ(std::string(category_at(capitals)->qimg), outside + "flag.png");
+  EXPECT_FALSE(category_at(0)->qimg && *category_at(0)->qimg);
+  // OK reached the window: the picture is on screen beside the question.
+  EXPECT_TRUE(w->questionCategoryView->shown());
+
+  // While idle there is no item, so no category to edit.
+  w->goIdle(nullptr, nullptr, nullptr);
+  w->handle(w, FXSEL(SEL_COMMAND, main_window_ids::ID_CATEGORY_IMAGES), nullptr);
+  EXPECT_EQ(responder.seen().size(), 1u);
 }
 
 TEST_F(mediaWindow, TheViewsChooserTakesTheFileAsChosen) {
