@@ -323,6 +323,9 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   int questionRowNeed();
   int answerRowNeed();
   void setButtonColors(FX::FXButton* button, FX::FXColor color);
+  // The clock of the grade buttons' repeat guard, in nanoseconds since the
+  // epoch (null: the system's); also forgets the keys already timed.
+  static void setGradeKeyClock(FX::FXlong (*clock)());
 
   // Edit toolbar and undo (qv_window_edit.cpp)
   void showEditToolbar();
