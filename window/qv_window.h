@@ -341,6 +341,9 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   // Auto-grab and clipboard (qv_window_autograb.cpp)
   void addClipboardItem(const FX::FXString& text);
   void keepClipboardText(const FX::FXString& text);
+  // Where the first forbidden element of a typed queue item ("</q>", else
+  // "</a>", each 4 bytes long) stands in a field's plain text; -1 for none.
+  static FX::FXint forbiddenElementAt(const FX::FXString& text);
 
   // Media (qv_window_media.cpp)
   void setQuestionSound(const FX::FXString& path);

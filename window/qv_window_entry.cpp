@@ -4,8 +4,12 @@
 // media offer, move to the queue, change category, switch question and
 // answer, the duplicate check, the exact-duplicate chores); and find mode
 // with its option commands and match counting.
+#include <algorithm>
+#include <cstring>
+
 #include "app/lang.h"
 #include "app/myApp.h"
+#include "engine/lifecycle.h"
 #include "engine/store.h"
 #include "managers/searchPanel.h"
 #include "widgets/myText.h"
@@ -22,6 +26,25 @@ bool side_holds_input(myText* field, const char* placeholder, const FXString& im
   return (!text.empty() && text != placeholder) || !image.empty() || !sound.empty();
 }
 
+// A media name as items store it: relative to the database directory when it
+// lies inside it.
+FXString stored_media_name(const FXString& name) {
+  const FXint n = ldb.data_dir_len;
+  if (n > 0 && name.length() > n && strncmp(name.text(), ldb.data_dir, n) == 0)
+    return name.mid(n, name.length() - n);
+  return name;
+}
+
+// The field's markup and the side's media tags, cut to what an item holds.
+void collect_side(myText* field, const FXString& image, const FXString& sound, char* buffer) {
+  FXString text = field->getMarkup(0, field->getLength());
+  if (!image.empty()) text += "<img>" + stored_media_name(image) + "</img>";
+  if (!sound.empty()) text += "<snd>" + stored_media_name(sound) + "</snd>";
+  const FXint n = std::min(text.length(), qv_window::kMediaTextBytes - 1);
+  memcpy(buffer, text.text(), static_cast<size_t>(n));
+  buffer[n] = '\0';
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -35,7 +58,15 @@ void qv_window::editQueueItem(queue_item*) {}
 void qv_window::enterEditMode() {}
 void qv_window::storeEditsToItem(element*, bool) {}
 void qv_window::storeEditsToQueueItem(queue_item*, bool) {}
-void qv_window::collectInput() {}
+void qv_window::collectInput() {
+  touch_db();
+  if (window_mode != kModeInput) {
+    questionEditor->setEditable(false);
+    answerEditor->setEditable(false);
+  }
+  collect_side(questionEditor, questionImage, questionSound, questionBuffer);
+  collect_side(answerEditor, answerImage, answerSound, answerBuffer);
+}
 void qv_window::saveInputToQueue() {}
 bool qv_window::checkInputComplete() { return false; }
 bool qv_window::checkForbiddenQuestion() { return false; }
