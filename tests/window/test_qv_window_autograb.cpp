@@ -197,6 +197,15 @@ TEST(AutoGrab, KeepClipboardTextServesOtherPrograms) {
   std::string got;
   ASSERT_TRUE(other.read(got));
   EXPECT_EQ(got, "kept ąę text");
+  // A paste inside the program takes the same text, even one that looks
+  // like markup.
+  w->keepClipboardText("<b>not bold</b>");
+  w->questionEditor->setEditable(true);
+  w->questionEditor->setPlainText(FXString::null);
+  w->questionEditor->handle(w, FXSEL(SEL_COMMAND, FXText::ID_PASTE_SEL), nullptr);
+  EXPECT_EQ(text_of(w->questionEditor), "<b>not bold</b>");
+  ASSERT_TRUE(other.read(got));
+  EXPECT_EQ(got, "<b>not bold</b>");
 }
 
 }  // namespace
