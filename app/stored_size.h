@@ -13,3 +13,11 @@
 // Raises the window's width and height each to at least its default; windows
 // call it from their create(), after the base class's.
 void raise_to_default_size(FXTopWindow* window);
+
+// The geometry a manager window keeps in its settings section: its height,
+// width, xpos and ypos written as they are now.
+void store_window_geometry(FXTopWindow* window, const char* section);
+// Shows a created window where the section last saw it when its xpos or
+// ypos is above 0, else with the placement; maximised when the section's
+// "maximized" is set.
+void show_at_stored_place(FXTopWindow* window, const char* section, FXuint placement);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #define TELLUMO_VERSION "1.5.3"
 
@@ -42,6 +43,12 @@ void backslashes_to_slashes(char* text);
 void* xmalloc(size_t size);
 char* xstrdup(const char* text);
 int backup_db(const char* backup_directory);
+// Saves the database and writes its files into a new archive
+// "tellumo_backup_<data directory>_before_import_<local time>.zip" in the
+// backup directory, or in the data directory when none is set, so that a
+// copy from the server can be undone. 0 with the archive's path, else
+// non-zero (nothing to rely on).
+int snapshot_db(const char* backup_directory, std::string* archive);
 void fatal_signal_handler(int signal);
 // True when closing would save: a change since the last successful save, or
 // a last-saved time that differs from the last change.

@@ -262,7 +262,7 @@ int delete_elements_where(Pred doomed) {
 }
 
 template <typename Pred>
-int delete_queue_items_where(Pred doomed) {
+int delete_queue_items_where(Pred doomed, bool mark_changed = true) {
   qindex_begin_change();
   int deleted = 0;
   queue_item** link = &ldb.queue;
@@ -282,7 +282,7 @@ int delete_queue_items_where(Pred doomed) {
   ldb.queue_tail = last;
   if (deleted) {
     ldb.queue_count -= deleted;
-    touch_db();
+    if (mark_changed) touch_db();
     qindex_resync();
   }
   return deleted;
@@ -580,6 +580,11 @@ queue_item* queue_item_delete(queue_item* item) {
     qindex_resync();
   }
   return following;
+}
+
+int queue_items_delete(const std::unordered_set<const queue_item*>& items, bool mark_changed) {
+  if (items.empty()) return 0;
+  return delete_queue_items_where([&items](const queue_item* q) { return items.count(q) != 0; }, mark_changed);
 }
 
 queue_item* queue_item_next(queue_item* item) { return item ? item->next : ldb.queue; }
@@ -976,7 +981,7 @@ int queue_remove_duplicates(int ignore_category) {
   for (size_t k = 1; k < items.size(); ++k)
     if (compare_items(items[k - 1], items[k], ignore_category != 0) == 0) doomed.insert(items[k]);
   if (doomed.empty()) return 0;
-  return delete_queue_items_where([&doomed](const queue_item* q) { return doomed.count(q) != 0; });
+  return queue_items_delete(doomed);
 }
 
 int elements_remove_duplicates(int ignore_category) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <unordered_set>
 #include <vector>
 
 // Texts are stored with a 16-bit length and cut here.
@@ -141,6 +142,10 @@ queue_item* queue_item_append(queue_item* item);
 void queue_index_invalidate();
 queue_item* queue_item_unlink(queue_item* item);
 queue_item* queue_item_delete(queue_item* item);
+// Deletes these items in one pass over the queue (one queue_item_delete each
+// would walk the queue once per item); the number deleted. The database is
+// marked changed when any went and mark_changed is set.
+int queue_items_delete(const std::unordered_set<const queue_item*>& items, bool mark_changed = true);
 queue_item* queue_item_next(queue_item* item);
 int queue_count();
 queue_item* queue_item_by_id(uint32_t id);

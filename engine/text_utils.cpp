@@ -151,7 +151,11 @@ int strip_tags_to_buf(char* destination, const char* text, int size) {
   int counted = 0, written = 0;
   const char* p = text;
   while (*p && counted < size && written < size) {
-    if (at(p, "<b>") || at(p, "<u>") || at(p, "<s>")) {
+    if (*p != '<') {  // most bytes: no tag can start here
+      destination[written++] = *p == '\n' ? ' ' : *p;
+      ++counted;
+      ++p;
+    } else if (at(p, "<b>") || at(p, "<u>") || at(p, "<s>")) {
       p += 3;
     } else if (at(p, "</b>") || at(p, "</u>") || at(p, "</s>") || at(p, "</a>")) {
       p += 4;

@@ -16,6 +16,7 @@
 #include "engine/store.h"
 #include "managers/knowledge_manager.h"
 #include "net/net_api.h"
+#include "net/online_manager.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/myPacker.h"
 #include "window/qv_window.h"
@@ -212,7 +213,17 @@ long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) {
   return 1;
 }
 long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) {
+  // Not while a network wait runs: a handler of the window may be waiting
+  // below this chore's frame.
+  if (networkWaitDepth != 0) {
+    getApp()->addChore(this, ID_DELETE_ONLINE_MANAGER);
+    return 1;
+  }
+  delete onlineManagerWindow;
+  onlineManagerWindow = nullptr;
+  return 1;
+}
 
 // Raising another instance's window is filled by the start-up work.
 void qv_window::activateWindow(unsigned long) {}

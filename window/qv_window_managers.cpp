@@ -14,15 +14,26 @@
 #include "managers/item_stats.h"
 #include "managers/knowledge_manager.h"
 #include "managers/scheduleTable.h"
+#include "net/online_manager.h"
+#include "net/readyMadeDbs.h"
 #if __has_include("managers/search_results.h")
 #include "managers/search_results.h"
 #endif
+#if __has_include("net/online_manager.h")
+#include "net/online_manager.h"
+#endif
+#include "options/settings.h"
 #include "widgets/myText.h"
+#include "window/ewmh.h"
 #include "window/qv_window.h"
 
 namespace {
 
 constexpr int kCheckVersionSeconds = 10800;  // at most one version check in 3 hours
+// The options dialog opens this far right of and below the window's corner.
+constexpr FXint kSettingsOffset = 60;
+// Full screen as last asked for.
+bool fullScreen = false;
 const char kBeepKey[] = "beep";
 
 FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection, kBeepKey, 1); }
@@ -34,11 +45,22 @@ FXint beep_setting(FXApp* app) { return app->reg().readIntEntry(kSettingsSection
 // results, the duplicate and difficult-items managers, the ready-made
 // databases and the options dialog are filled together with those windows.
 
-bool qv_window::onlineManagerShown() { return false; }
+bool qv_window::onlineManagerShown() { return onlineManagerWindow && onlineManagerWindow->shown(); }
 int qv_window::knowledgeManagerCategory() {
   return knowledgeManagerWindow ? knowledgeManagerWindow->currentCategoryIndex() : -1;
 }
-void qv_window::closeSatelliteWindows(bool) {}
+void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
+  const FXSelector cancel = FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL);
+  (void)searchResultsFirst;  // unused until the search results window is built
+#if __has_include("managers/search_results.h")
+  if (searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (knowledgeManagerWindow) knowledgeManagerWindow->handle(this, cancel, nullptr);
+#if __has_include("managers/search_results.h")
+  if (!searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
+#endif
+  if (onlineManagerWindow) onlineManagerWindow->handle(this, cancel, nullptr);
+}
 
 long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   if (knowledgeManagerWindow) {
@@ -66,18 +88,87 @@ long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   knowledgeManagerWindow->execute(PLACEMENT_CURSOR);
   return 1;
 }
-long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
+  if (onlineManagerWindow) {
+    if (onlineManagerWindow->shown()) onlineManagerWindow->setFocus();
+    return 1;
+  }
+  if (inputHasUnsavedText() && askSaveInput()) return 1;
+#if __has_include("managers/search_results.h")
+  if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+#endif
+  if (window_mode != kModeIdle) goIdleWelcome();
+  onlineManagerWindow = new online_manager(this);
+  // Shown and left to the application's event loop: execute returns at once.
+  if (onlineManagerWindow->execute(PLACEMENT_CURSOR) != 0) {
+    delete onlineManagerWindow;
+    onlineManagerWindow = nullptr;
+  }
+  return 1;
+}
+
+long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) {
+  readyMadeDbs window(this);
+  window.execute(PLACEMENT_OWNER);
+  return 1;
+}
 long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdSettings(FXObject*, FXSelector, void*) { return 1; }
 
-// The window-manager requests (always on top, full screen) and the focus
-// switch between the satellite windows are filled by the work on the manager
-// commands.
-long qv_window::onCmdAlwaysOnTop(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) { return 1; }
+
+// ---------------------------------------------------------------------------
+// Options dialog
+
+long qv_window::onCmdSettings(FXObject*, FXSelector, void*) {
+  settings dialog(this);
+  dialog.move(getX() + kSettingsOffset, getY() + kSettingsOffset);
+  if (dialog.execute(PLACEMENT_OWNER)) {
+    for (int g = 0; g < kGradeCount; ++g) {
+      gradeButtons[g]->setPadTop(application->gradePadding(g));
+      gradeButtons[g]->setPadBottom(application->gradePadding(g));
+    }
+    (lastFocusedField == 2 ? answerEditor : questionEditor)->setFocus();
+  }
+  // Destroying the dialog commits its pages and saves the settings.
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Window-manager requests. Neither state is read back from the window
+// manager: each command asks for the opposite of what the program last
+// asked for.
+
+long qv_window::onCmdAlwaysOnTop(FXObject*, FXSelector, void*) {
+  application->always_on_top = !application->always_on_top;
+  // Older window managers know only the first name.
+  static const char* const kAbove[] = {"_NET_WM_STATE_STAYS_ON_TOP", "_NET_WM_STATE_ABOVE"};
+  ewmh_request_state(this, application->always_on_top != 0, kAbove, 2);
+  return 1;
+}
+
+long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) {
+  static const char* const kFullScreen[] = {"_NET_WM_STATE_FULLSCREEN"};
+  ewmh_request_state(this, !fullScreen, kFullScreen, 1);
+  fullScreen = !fullScreen;
+  return 1;
+}
+
+// The key of Switch Focus takes the user from here to the first open one of
+// the search results, the knowledge manager and the online manager (which
+// send the same key back here). Each window takes part once its class is in
+// the build.
+long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) {
+  FXTopWindow* target = nullptr;
+#if __has_include("managers/search_results.h")
+  if (!target && searchResultsWindow) target = searchResultsWindow;
+#endif
+  if (!target && knowledgeManagerWindow) target = knowledgeManagerWindow;
+#if __has_include("net/online_manager.h")
+  if (!target && onlineManagerWindow) target = onlineManagerWindow;
+#endif
+  if (target) target->setFocus();
+  return 1;
+}
 
 long qv_window::onUpdAlwaysOnTop(FXObject* sender, FXSelector, void*) {
   checkSender(sender, application->always_on_top != 0);

@@ -13,6 +13,7 @@
 #include "engine/selection.h"
 #include "engine/text_utils.h"
 #include "managers/searchPanel.h"
+#include "net/online_manager.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/catImgViewer.h"
@@ -218,10 +219,8 @@ long qv_window::onTimeoutOKButton(FXObject*, FXSelector, void*) {
 }
 
 long qv_window::onUpdOK(FXObject* sender, FXSelector, void*) {
-  // The change-proposal check of the online manager is filled by the online
-  // manager's work: until then OK stays enabled in that mode.
   if (window_mode == kModeOnlineEdit) {
-    enableSender(sender, true);
+    online_proposal_update_ok(this, sender);
     return 1;
   }
   if (searchResultsShown()) {
@@ -365,7 +364,10 @@ int qv_window::currentCategory() {
 long qv_window::onCmdReview(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdNew(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdForce(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdStop(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdStop(FXObject*, FXSelector, void*) {
+  if (window_mode == kModeOnlineEdit && online_proposal_stop(this)) return 1;
+  return 1;
+}
 
 // ---------------------------------------------------------------------------
 // Showing items. Taking the media blocks out of the texts and showing their
@@ -434,7 +436,13 @@ long qv_window::onChoreMediaImages(FXObject*, FXSelector, void*) { return 1; }
 // ---------------------------------------------------------------------------
 // OK, Hint and grading: filled by the work on showing the answer and grading.
 
-long qv_window::onCmdOK(FXObject*, FXSelector, void*) { return 1; }
+long qv_window::onCmdOK(FXObject*, FXSelector, void*) {
+  if (window_mode == kModeOnlineEdit) {
+    online_proposal_ok(this);
+    return 1;
+  }
+  return 1;
+}
 long qv_window::onCmdHint(FXObject*, FXSelector, void*) { return 1; }
 
 long qv_window::onCmdGrade(FXObject*, FXSelector sel, void*) {

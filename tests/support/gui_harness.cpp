@@ -411,6 +411,11 @@ long modalResponder::onTimeout(FXObject*, FXSelector, void*) {
   FXWindow* modal = app->getModalWindow();
   // Polling goes on first: the answer may itself open another dialog.
   app->addTimeout(this, ID_POLL, kPollMs);
+  if (modal && modal->isMemberOf(FXMETACLASS(FXTopWindow))) {
+    const std::string title = static_cast<FXTopWindow*>(modal)->getTitle().text();
+    for (const std::string& t : ignored)
+      if (t == title) return 1;
+  }
   if (modal && modal != acting && (modal != lastAnswered || now_ms() - answeredAt > kAnswerSettleMs)) handle(modal);
   return 1;
 }

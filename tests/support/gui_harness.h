@@ -123,6 +123,10 @@ public:
   // The texts of the dialog joined with line feeds.
   std::string text(size_t i) const;
   size_t pending() const { return answers.size(); }
+  // Windows with this title are left to the code that opened them (the
+  // progress box of a transfer, which closes when the transfer ends): they
+  // take no answer and are not recorded.
+  void ignoreTitle(const std::string& title) { ignored.push_back(title); }
 
   long onTimeout(FXObject*, FXSelector, void*);
   enum { ID_POLL = 1 };
@@ -139,6 +143,7 @@ private:
   // is not answered again meanwhile.
   FXWindow* acting = nullptr;
   FXWindow* lastAnswered = nullptr;
+  std::vector<std::string> ignored;
   FXlong answeredAt = 0;
 };
 
