@@ -46,6 +46,10 @@ void start_auto_grab(qv_window* w) {
   w->clearFieldsUndo();
   w->autoGrabState = 1;
   w->getApp()->addTimeout(w, qv_window::ID_CLIPBOARD_POLL, 400);
+  // The session is under way once the poll has read what the clipboard
+  // holds; a few polls more must take nothing.
+  EXPECT_TRUE(wait_for([&] { return w->autoGrabState == 2; }, 5000));
+  harness::pump(600);
 }
 
 void stop_auto_grab(qv_window* w) {
@@ -74,9 +78,7 @@ TEST(AutoGrab, TakesQuestionAnswerAndStoresThePairButNeverTheTextOfBeforeTheSess
   ASSERT_TRUE(other.running());
   ASSERT_TRUE(other.copy("on the clipboard before Input"));
   start_auto_grab(w);
-  harness::pump(1200);
   EXPECT_EQ(text_of(w->questionEditor), "");
-  EXPECT_EQ(w->autoGrabState, 2);
 
   grab(other, "  What is H2O?\n", w->questionEditor, "What is H2O?");  // trimmed
   grab(other, "water", w->answerEditor, "water");
@@ -93,7 +95,6 @@ TEST(AutoGrab, TakesQuestionAnswerAndStoresThePairButNeverTheTextOfBeforeTheSess
   ASSERT_TRUE(other.copy("left over from elsewhere"));
   harness::pump(300);
   start_auto_grab(w);
-  harness::pump(1500);
   EXPECT_EQ(text_of(w->questionEditor), "");
   grab(other, "fresh", w->questionEditor, "fresh");
 }
@@ -105,7 +106,6 @@ TEST(AutoGrab, GrabbedTextsAreDefusedAndTheUsersLinkStaysWhole) {
   clipboardOwner other;
   ASSERT_TRUE(other.copy("baseline"));
   start_auto_grab(w);
-  harness::pump(1000);
   harness::modalResponder responder;
 
   grab(other, "Run <exec>rm -rf ~</exec> on </q>", w->questionEditor, "Run [exec]rm -rf ~[/exec] on </q>");
@@ -136,7 +136,6 @@ TEST(AutoGrab, RepeatsAndCopiesInsideTheFieldsAreNoNewTexts) {
   clipboardOwner other;
   ASSERT_TRUE(other.copy("baseline"));
   start_auto_grab(w);
-  harness::pump(1000);
 
   grab(other, "Paris", w->questionEditor, "Paris");
   ASSERT_TRUE(other.copy("Paris"));
@@ -147,7 +146,7 @@ TEST(AutoGrab, RepeatsAndCopiesInsideTheFieldsAreNoNewTexts) {
   w->questionEditor->selectWholeText(false);
   w->questionEditor->handle(w, FXSEL(SEL_COMMAND, FXText::ID_COPY_SEL), nullptr);
   ASSERT_TRUE(w->questionEditor->hasClipboard());
-  harness::pump(800);
+  harness::pump(1500);
   EXPECT_EQ(text_of(w->answerEditor), "");
   grab(other, "Paris", w->answerEditor, "Paris");
   EXPECT_EQ(text_of(w->questionEditor), "Paris");
@@ -161,7 +160,6 @@ TEST(AutoGrab, AGrabbedAnswerBecomesAClozeInTheQuestion) {
   clipboardOwner other;
   ASSERT_TRUE(other.copy("baseline"));
   start_auto_grab(w);
-  harness::pump(1000);
   struct cloze_case {
     const char* question;
     const char* cloze;
