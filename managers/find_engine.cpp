@@ -20,27 +20,6 @@ constexpr int kPatternBytes = 254;
 // An item text holds at most 8191 bytes, so never more code points.
 constexpr int kTextPoints = 8192;
 
-// Decodes UTF-8 into at most capacity code points; a malformed byte stands
-// for itself so that broken texts can still be compared.
-int decode_utf8(const char* text, int length, uint32_t* out, int capacity) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  int count = 0;
-  for (int i = 0; i < length && count < capacity;) {
-    int n = utf8_seq_len(bytes + i, length - i);
-    uint32_t cp;
-    if (n <= 1) {
-      cp = bytes[i];
-      n = 1;
-    } else {
-      cp = bytes[i] & (0xFF >> (n + 1));
-      for (int k = 1; k < n; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-    }
-    out[count++] = cp;
-    i += n;
-  }
-  return count;
-}
-
 struct prepared_pattern {
   FX::FXString text;
   FX::FXRex rex;
@@ -81,7 +60,7 @@ void prepare_similar(prepared_pattern& p) {
     length = kPatternBytes;
     while (length > 0 && (static_cast<unsigned char>(p.text[length]) & 0xC0) == 0x80) --length;
   }
-  p.point_count = decode_utf8(p.text.text(), length, p.points, kPatternPoints - 1);
+  p.point_count = utf8_to_code_points(p.text.text(), length, p.points, kPatternPoints - 1);
 }
 
 // Preparation of a beginning call; false when nothing can match.
@@ -186,7 +165,7 @@ void set_search_text(FX::FXString& destination, const char* text) {
 
 bool find_similar_in_text(const FX::FXString& text, const uint32_t* pattern, int n) {
   static uint32_t points[kTextPoints];
-  const int m = decode_utf8(text.text(), text.length(), points, kTextPoints);
+  const int m = utf8_to_code_points(text.text(), text.length(), points, kTextPoints);
   if (n >= m) return is_similar_text(pattern, n, points, m);
   for (int w = m - n; w >= 0; --w)
     if (is_similar_text(pattern, n, points + w, n)) return true;

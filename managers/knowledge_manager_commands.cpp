@@ -7,10 +7,6 @@
 // screen are stored into it and the main window forgets it; the command then
 // shows the current node again. So the main window never holds a record the
 // command freed, and no typed correction is lost.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "app/adjust.h"
 #include "app/lang.h"
 #include "app/myApp.h"
@@ -20,6 +16,7 @@
 #include "managers/editCategoryName.h"
 #include "managers/km_internal.h"
 #include "managers/knowledge_manager.h"
+#include "managers/manager_common.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -134,11 +131,6 @@ int export_categories(int format, const char* path, const category_filter* filte
     case kFormatCsv: return export_csv(path, filter);
     default: return export_tagged(path, filter);
   }
-}
-
-void cannot_create(FXWindow* owner, int error) {
-  FXMessageBox::error(owner, MBOX_OK, lang_text("Cannot Create File", "Nie można stworzyć pliku"),
-                      lang_text("Cannot create file.\n%s", "Nie można stworzyć pliku.\n%s"), strerror(error));
 }
 
 }  // namespace
@@ -573,35 +565,13 @@ long knowledge_manager::onCmdRefreshLabel(FXObject*, FXSelector, void*) {
 long knowledge_manager::onCmdExport(FXObject*, FXSelector sel, void*) {
   const int format = export_format(FXSELID(sel));
   const std::vector<FXTreeItem*> items = collectSelectedItems();
-  FXString path;
-  {
-    FXFileDialog chooser(this,
-                         lang_text("Choose a Filename For Exported Items",
-                                   "Wybierz nazwę pliku dla eksportowanych elementów"),
-                         0, 0, 0, 500, 300);
-    chooser.setPatternList("*.txt");
-    FXString proposed = ldb.data_dir;
-    if (!proposed.empty() && proposed[proposed.length() - 1] != '/') proposed.append('/');
-    chooser.setFilename(proposed + "export.txt");
-    order_selector_buttons(&chooser);
-    if (!chooser.execute(PLACEMENT_CURSOR)) return 1;
-    path = chooser.getFilename();
-  }
-  if (path.empty()) return 1;
-  if (file_exists(path.text())) {
-    // Overwriting loses the old file: No is the default.
-    if (!km::ask_yes_no_default_no(this, "File Exists", "Plik już istnieje",
-                                   lang_text("File with this filename already exists!\nOverwrite it?",
-                                             "Plik o tej nazwie już istnieje. Nadpisać go?")))
-      return 1;
-    remove(path.text());
-  }
-  int written;
-  if (selectionIsCategoriesOnly()) {
-    category_filter* filter = selectedCategoryFilter();
-    written = export_categories(format, path.text(), filter);
-    delete[] filter;
-  } else {
+  export_to_chosen_file(this, [&](const char* path) {
+    if (selectionIsCategoriesOnly()) {
+      category_filter* filter = selectedCategoryFilter();
+      const int written = export_categories(format, path, filter);
+      delete[] filter;
+      return written;
+    }
     std::vector<export_record> records;
     records.reserve(items.size());
     for (FXTreeItem* node : items) {
@@ -613,15 +583,7 @@ long knowledge_manager::onCmdExport(FXObject*, FXSelector sel, void*) {
         records.push_back({q->q, q->a, q->ctgr});
       }
     }
-    written = export_records(path.text(), format, records.data(), static_cast<int>(records.size()));
-  }
-  if (written == kExportCannotCreate || written == kExportFileExists) {
-    cannot_create(this, written == kExportFileExists ? EEXIST : errno);
-    return 1;
-  }
-  FXString text;
-  text.format(lang_text("%d items saved in file %s", "%d elementów zostało zapisanych w pliku %s"),
-              written < 0 ? 0 : written, path.text());
-  km::inform(this, "File Saved", "Plik zapisany.", text);
+    return export_records(path, format, records.data(), static_cast<int>(records.size()));
+  });
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "engine/lifecycle.h"
 #include "engine/store.h"
 #include "managers/searchPanel.h"
+#include "managers/search_results.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -189,9 +190,7 @@ long qv_window::onCmdIgnoreFilenames(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChangedFindField(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreFindCount(FXObject*, FXSelector, void*) { return 1; }
 
-// The search results window is filled by its own work; until then it is
-// never open.
-bool qv_window::searchResultsShown() { return false; }
+bool qv_window::searchResultsShown() { return searchResultsWindow && searchResultsWindow->shown(); }
 
 long qv_window::onUpdFind(FXObject* sender, FXSelector, void*) {
   const bool on = !searchResultsShown() && window_mode != kModeFind && (element_count() > 0 || queue_count() > 0);

@@ -212,7 +212,6 @@ long qv_window::onChoreDeleteKnowledgeManager(FXObject*, FXSelector, void*) {
   }
   return 1;
 }
-long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreDeleteOnlineManager(FXObject*, FXSelector, void*) {
   // Not while a network wait runs: a handler of the window may be waiting
   // below this chore's frame.

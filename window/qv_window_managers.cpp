@@ -3,6 +3,8 @@
 // dialog, the Help menu's texts), the window-manager commands, and the
 // setting toggles that the options dialog and the category picker send here,
 // each with the update handler that shows the current value.
+#include <memory>
+
 #include "app/about_box.h"
 #include "app/adjust.h"
 #include "app/help_window.h"
@@ -11,17 +13,14 @@
 #include "engine/store.h"
 #include "managers/Stats.h"
 #include "managers/addedStatsTable.h"
+#include "managers/diff_items_manager.h"
+#include "managers/duplicate_manager.h"
 #include "managers/item_stats.h"
 #include "managers/knowledge_manager.h"
 #include "managers/scheduleTable.h"
 #include "net/online_manager.h"
 #include "net/readyMadeDbs.h"
-#if __has_include("managers/search_results.h")
 #include "managers/search_results.h"
-#endif
-#if __has_include("net/online_manager.h")
-#include "net/online_manager.h"
-#endif
 #include "options/settings.h"
 #include "widgets/myText.h"
 #include "window/ewmh.h"
@@ -51,14 +50,9 @@ int qv_window::knowledgeManagerCategory() {
 }
 void qv_window::closeSatelliteWindows(bool searchResultsFirst) {
   const FXSelector cancel = FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL);
-  (void)searchResultsFirst;  // unused until the search results window is built
-#if __has_include("managers/search_results.h")
   if (searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
-#endif
   if (knowledgeManagerWindow) knowledgeManagerWindow->handle(this, cancel, nullptr);
-#if __has_include("managers/search_results.h")
   if (!searchResultsFirst && searchResultsWindow) searchResultsWindow->handle(this, cancel, nullptr);
-#endif
   if (onlineManagerWindow) onlineManagerWindow->handle(this, cancel, nullptr);
 }
 
@@ -69,9 +63,7 @@ long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
     return 1;
   }
   if (inputHasUnsavedText() && askSaveInput()) return 1;
-#if __has_include("managers/search_results.h")
   if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
-#endif
   element* e = current_element;
   queue_item* item = current_queue_item;
   // An item opened for editing keeps its corrections: the manager shows it
@@ -94,9 +86,7 @@ long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
     return 1;
   }
   if (inputHasUnsavedText() && askSaveInput()) return 1;
-#if __has_include("managers/search_results.h")
   if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
-#endif
   if (window_mode != kModeIdle) goIdleWelcome();
   onlineManagerWindow = new online_manager(this);
   // Shown and left to the application's event loop: execute returns at once.
@@ -112,9 +102,42 @@ long qv_window::onCmdReadyMadeDbs(FXObject*, FXSelector, void*) {
   window.execute(PLACEMENT_OWNER);
   return 1;
 }
-long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) { return 1; }
+// The duplicate and difficult-items managers run modally on the welcome
+// screen; either may leave an item open for editing (mode 8), which stays.
+namespace {
 
+template <class Manager>
+void run_maintenance_window(qv_window* w) {
+  if (w->searchResultsWindow) w->searchResultsWindow->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  w->goIdleWelcome();
+  w->getApp()->beginWaitCursor();
+  std::unique_ptr<Manager> manager(new Manager(w));
+  w->getApp()->endWaitCursor();
+  manager->execute(PLACEMENT_CURSOR);
+  if (window_mode != kModeEdit) w->goIdleWelcome();
+}
+
+}  // namespace
+
+long qv_window::onCmdDuplicateManager(FXObject*, FXSelector, void*) {
+  run_maintenance_window<duplicate_manager>(this);
+  return 1;
+}
+
+long qv_window::onCmdDifficultItemsManager(FXObject*, FXSelector, void*) {
+  run_maintenance_window<diff_items_manager>(this);
+  return 1;
+}
+
+// Posted by the search results window once it closed, with itself as data:
+// a window opened since then is not the one to delete.
+long qv_window::onChoreDeleteSearchResults(FXObject*, FXSelector, void* ptr) {
+  search_results* closed = static_cast<search_results*>(ptr);
+  if (!closed) return 1;
+  if (searchResultsWindow == closed) searchResultsWindow = nullptr;
+  delete closed;
+  return 1;
+}
 
 // ---------------------------------------------------------------------------
 // Options dialog
@@ -159,13 +182,9 @@ long qv_window::onCmdFullScreen(FXObject*, FXSelector, void*) {
 // the build.
 long qv_window::onCmdSwitchFocus(FXObject*, FXSelector, void*) {
   FXTopWindow* target = nullptr;
-#if __has_include("managers/search_results.h")
   if (!target && searchResultsWindow) target = searchResultsWindow;
-#endif
   if (!target && knowledgeManagerWindow) target = knowledgeManagerWindow;
-#if __has_include("net/online_manager.h")
   if (!target && onlineManagerWindow) target = onlineManagerWindow;
-#endif
   if (target) target->setFocus();
   return 1;
 }
