@@ -9,6 +9,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,19 @@ class Media : public sync_test {
     EXPECT_EQ(1, send_netdata(net_session.socket, &command, 1));
     return media_exchange(received, sent, too_big, shrink_kib);
   }
+  // The server thread records the end of the exchange after its last
+  // bytes went out, so the client may be done a moment before.
+  bool server_completed() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(server->mutex);
+        if (st->completed) return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(1000);
+    }
+  }
   media_server_state* st = nullptr;
 };
 
@@ -112,7 +126,7 @@ TEST_F(Media, ExchangeSendsTheListAndAskedFilesAndReceivesNewOnes) {
   EXPECT_EQ(1, sent);
   EXPECT_EQ(2, received);
   EXPECT_EQ(0, too_big);
-  EXPECT_TRUE(st->completed);
+  EXPECT_TRUE(server_completed());
   EXPECT_EQ(300u, st->shrink_kib);
   EXPECT_EQ(1024u, st->size_limit);
   ASSERT_EQ(2u, st->client_list.size());
