@@ -399,7 +399,10 @@ TEST(Review, NewIntroducesQueueItemsOneAfterAnother) {
   EXPECT_EQ(text_of(w->gradeButtons[4]->getHelpText()), "Good: you remember it.");
   command(w, qv_window::ID_OK);
   EXPECT_EQ(status_of(w), "Grade?");
-  harness::pump(50);  // the training chore of the answer phase runs
+  // The answer phase trains in slices of processor time; let them end, so
+  // that a pending training chore below can only come from the grading.
+  for (int i = 0; i < 250 && chore_pending(w, qv_window::ID_ANN_TRAIN); ++i) harness::pump(20);
+  ASSERT_FALSE(chore_pending(w, qv_window::ID_ANN_TRAIN));
   w->modifiedMask = 0;
   command(w, qv_window::ID_GRADE_0 + 3);
   EXPECT_EQ(element_count(), 1);
