@@ -144,14 +144,6 @@ void poll_clipboard(qv_window* w) {
 
 }  // namespace
 
-FXint qv_window::forbiddenElementAt(const FXString& text) {
-  for (const defusing& d : kForbiddenElements) {
-    const FXint at = text.find(d.element);
-    if (at >= 0) return at;
-  }
-  return -1;
-}
-
 long qv_window::onTimeoutClipboard(FXObject*, FXSelector, void*) {
   FXApp* app = getApp();
   if (app->getModalWindow()) {
