@@ -146,14 +146,7 @@ bool replace_text(char*& record, const std::string& text) {
 // ---------------------------------------------------------------------------
 // Forbidden elements
 
-// The first forbidden element in the text, "</q>" before "</a>"; -1 for none.
-FXint find_forbidden(const FXString& text) {
-  for (const char* element : kForbidden) {
-    const FXint at = text.find(element);
-    if (at >= 0) return at;
-  }
-  return -1;
-}
+FXint find_forbidden(const FXString& text) { return qv_window::forbiddenElementAt(text); }
 
 // Writes every forbidden element of the field as "[/]>", each byte keeping
 // its style; true when one was there.
@@ -354,6 +347,14 @@ bool refuse_forbidden(qv_window* w, myText* field) {
 }
 
 }  // namespace
+
+FXint qv_window::forbiddenElementAt(const FXString& text) {
+  for (const char* element : kForbidden) {
+    const FXint at = text.find(element);
+    if (at >= 0) return at;
+  }
+  return -1;
+}
 
 bool qv_window::checkForbiddenQuestion() { return refuse_forbidden(this, questionEditor); }
 bool qv_window::checkForbiddenAnswer() { return refuse_forbidden(this, answerEditor); }
