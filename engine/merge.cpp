@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,10 +218,7 @@ void add_cases_to_memory(const unsigned char* bytes, size_t n) {
     }
     memcpy(c.in, values, sizeof c.in);
     c.target = values[4];
-    // A NaN would spread through every weight at the first training step.
-    bool finite = std::isfinite(c.target);
-    for (float v : c.in) finite = finite && std::isfinite(v);
-    if (!finite) continue;
+    if (!training_case_usable(c)) continue;
     add_data_from_file(ann.total);
     training_case* copy = static_cast<training_case*>(xmalloc(sizeof(training_case)));
     *copy = c;
