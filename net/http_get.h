@@ -32,3 +32,7 @@ char* http_readline_lowercase(int socket, char line[kHttpLineBytes]);
 
 // The port the client connects to; tests point it at their loopback server.
 extern int http_port;
+// How a request reaches its host: resolves the name and connects to
+// http_port; the connected socket, or minus kHttpNoHost or
+// kHttpNoConnection. The fuzzer replaces it to answer from a byte buffer.
+extern int (*http_connect)(const char* host);

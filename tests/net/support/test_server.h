@@ -200,6 +200,10 @@ class test_server {
 
   int connections_accepted() const { return accepted_.load(); }
 
+  // When set, every byte the server sends is appended here, in order (the
+  // fuzzers' seeds are recorded answers). Read it after stop().
+  std::vector<unsigned char>* recording = nullptr;
+
  private:
   void serve();
   void handle(int fd, int number);
