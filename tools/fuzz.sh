@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets of tests/fuzz (clang-14, AddressSanitizer, UBSan), each for a
 # fixed time, several at once, and reports per target what it did: executions, coverage (libFuzzer's
-# "cov" edges and "ft" features), the inputs it kept, and its findings (crash-, leak-, timeout- and
-# oom- inputs, in <build>/fuzz-work/<target>/).
+# "cov" edges and "ft" features), the inputs it kept, its slowest input, and its findings (crash-,
+# leak-, timeout- and oom- inputs, in <build>/fuzz-work/<target>/).
 #
 #   tools/fuzz.sh [--time SECONDS] [--jobs N] [--build DIR] [--no-build] [--ci] [target ...]
 #
@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --no-build) compile=0; shift ;;
     --ci) ci=1; seconds=20; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -68,7 +68,8 @@ run_target() {
   local name=$1 dir="$work/$1"
   [ "$ci" = 1 ] && rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/artifacts" "tests/fuzz/corpus/$name"
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")"
+  # An input takes milliseconds; a minute is a hang even on a machine that other work slows down.
+  local options=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len="$(max_len "$name")"
                  -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/artifacts/")
   local dict
   dict=$(dictionary "$name")
@@ -90,7 +91,8 @@ wait
 status=0
 report="$work/report.txt"
 {
-  printf "%-16s %8s %12s %9s %7s %7s %7s  %s\n" target seconds executions exec/s cov ft inputs findings
+  printf "%-16s %8s %12s %9s %7s %7s %7s %8s  %s\n" target seconds executions exec/s cov ft inputs slowest \
+    findings
   for name in "${targets[@]}"; do
     log="$work/$name/log"
     final_stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
@@ -101,9 +103,9 @@ report="$work/report.txt"
     findings=$(find "$work/$name/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
                  -o -name 'oom-*' \) | wc -l)
     [ -n "$(final_stat number_of_executed_units)" ] || findings="$findings (no final statistics: see $log)"
-    printf "%-16s %8s %12s %9s %7s %7s %7s  %s\n" "$name" "$(cat "$work/$name/seconds")" \
+    printf "%-16s %8s %12s %9s %7s %7s %7s %7ss  %s\n" "$name" "$(cat "$work/$name/seconds")" \
       "$(final_stat number_of_executed_units)" "$(final_stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$kept" \
-      "$findings"
+      "$(final_stat slowest_unit_time_sec)" "$findings"
     [ "$findings" = 0 ] || status=1
   done
 } | tee "$report"

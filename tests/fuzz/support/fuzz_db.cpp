@@ -1,6 +1,7 @@
 #include "fuzz/support/fuzz_db.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <ftw.h>
 #include <signal.h>
 #include <sanitizer/common_interface_defs.h>
@@ -45,8 +46,26 @@ std::string scratch_parent() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
+constexpr char kScratchPrefix[] = "tellumo-fuzz-";
+
+// A run that crashed or timed out leaves its scratch directory behind; the
+// next one removes those whose process is gone.
+void remove_stale_scratch(const std::string& parent) {
+  DIR* d = opendir(parent.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(d)) {
+    if (strncmp(entry->d_name, kScratchPrefix, strlen(kScratchPrefix)) != 0) continue;
+    long pid = strtol(entry->d_name + strlen(kScratchPrefix), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(parent + "/" + entry->d_name);
+  }
+  closedir(d);
+  for (const std::string& path : stale) remove_tree(path);
+}
+
 scratch_dirs make_dirs() {
-  std::string pattern = scratch_parent() + "/tellumo-fuzz-XXXXXX";
+  remove_stale_scratch(scratch_parent());
+  std::string pattern = scratch_parent() + "/" + kScratchPrefix + std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(&pattern[0])) {
     perror("mkdtemp");
     abort();
