@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 shift || true
 
+# libxtst6: the GUI tests click through the X server's XTEST extension.
 packages=(cmake g++ make pkg-config libfox-1.6-dev zlib1g-dev libminizip-dev libgtest-dev
-          xvfb xauth unzip)
+          xvfb xauth libxtst6 unzip tzdata)
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 [ "$mode" = test ] && packages+=(clang-14 libclang-rt-14-dev)
 missing=()

@@ -7,6 +7,7 @@
 
 #include "app/adjust_button.h"
 #include "app/lang.h"
+#include "app/stored_size.h"
 #include "engine/media.h"
 
 namespace FX {
@@ -35,6 +36,11 @@ TLOpenDialog::~TLOpenDialog() {
   // Deleted while the dialog is whole: the selector takes its hot key out of
   // the dialog's accelerator table.
   delete dirbox;
+}
+
+void TLOpenDialog::create() {
+  FXDialogBox::create();
+  raise_to_default_size(this);
 }
 
 void TLOpenDialog::hide() {

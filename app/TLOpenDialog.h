@@ -27,6 +27,8 @@ public:
                FXint w = 400, FXint h = 300);
   virtual ~TLOpenDialog();
 
+  // Never smaller than its contents need, whatever size was stored.
+  virtual void create();
   // Also stores the size, so that the next dialog opens at it.
   virtual void hide();
   // 1 when a directory was accepted, 0 when cancelled.

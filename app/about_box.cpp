@@ -31,6 +31,10 @@ FXColor program_icon_pixel(FXint x, FXint y) {
 
 }  // namespace
 
+const char* product_web_address() {
+  return lang_text("https://tellumo.example/", "https://tellumo.example/pl/");
+}
+
 FXIcon* make_program_icon(FXApp* app) {
   FXIcon* icon = new FXIcon(app, nullptr, 0, IMAGE_OWNED | IMAGE_KEEP, kIconSize, kIconSize);
   for (FXint y = 0; y < kIconSize; y++)
@@ -48,8 +52,7 @@ about_box::about_box(FXWindow* owner)
   FXVerticalFrame* column = new FXVerticalFrame(top, LAYOUT_FILL_X | LAYOUT_CENTER_Y);
   new FXLabel(column, "Tellumo\nCopyright (C) the Tellumo authors", nullptr, JUSTIFY_LEFT);
   FXHorizontalFrame* links = new FXHorizontalFrame(column, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  new FXLinkLabel(links, lang_text("https://tellumo.example/\thttps://tellumo.example/",
-                                   "https://tellumo.example/pl/\thttps://tellumo.example/pl/"));
+  new FXLinkLabel(links, FXString(product_web_address()) + "\t" + product_web_address());
   new FXLinkLabel(links, "mailto:author@tellumo.example\tmailto:author@tellumo.example");
 
   new FXLabel(this,
@@ -71,8 +74,7 @@ about_box::about_box(FXWindow* owner)
       " • zlib, (C) Jean-loup Gailly and Mark Adler\n"
       " • minizip, (C) Gilles Vollant\n"
       " • libpng, (C) the PNG Reference Library Authors\n";
-  credits += lang_text(" • toolbar icons, (C) the Tango Desktop Project\n",
-                       " • ikony paska narzędzi, (C) Tango Desktop Project\n");
+  credits += lang_text(" • toolbar icons, (C) the Tellumo authors\n", " • ikony paska narzędzi, (C) autorzy Tellumo\n");
   new FXLabel(this, credits, nullptr, JUSTIFY_LEFT | LAYOUT_LEFT);
 
   new FXHorizontalSeparator(this, SEPARATOR_GROOVE | LAYOUT_FILL_X);

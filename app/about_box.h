@@ -24,5 +24,9 @@ private:
 // The program's large icon (48 x 48, with transparency), not yet created.
 FXIcon* make_program_icon(FXApp* app);
 
+// The program's web site in the interface language (the About box's link and
+// the Help menu's Website entry).
+const char* product_web_address();
+
 // Builds the About box, runs it modally over its owner and destroys it.
 void show_about_box(FXWindow* owner);

@@ -321,6 +321,13 @@ FXString accel_text(FXHotKey key) {
   return text.append(FXStringFormat("#%04x", code));
 }
 
+FXHotKey accel_table_key(FXuint code) {
+  FXuint key = code & 0xffff;
+  const FXuint mods = code >> 16;
+  if (!(mods & SHIFTMASK) && key >= 'A' && key <= 'Z') key += 'a' - 'A';
+  return MKUINT(key, mods);
+}
+
 FXHotKey accel_from_text(const FXString& text) {
   FXuint mods = 0;
   FXString rest = text;

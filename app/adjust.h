@@ -84,6 +84,10 @@ FXuint question_default_no(FXWindow* owner, const FXString& caption, const FXStr
 FXString accel_text(FXHotKey key);
 // The reverse; letters map to their upper-case codes. 0 for an unknown text.
 FXHotKey accel_from_text(const FXString& text);
+// The key an accelerator table must hold for a key-map code: the table
+// matches the event's key symbol, which is a lower-case letter unless Shift
+// is held, while key-map codes keep letters upper-case.
+FXHotKey accel_table_key(FXuint code);
 
 // --- Fonts ----------------------------------------------------------------
 // The application font directories added when fontconfig reports fewer than

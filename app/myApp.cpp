@@ -62,7 +62,7 @@ enum class save_rule {
 
 enum class kind { integer, flag, boolean, colour, text };
 
-struct setting_spec {
+struct setting_def {
   const char* section;
   const char* key;
   kind type;
@@ -76,22 +76,22 @@ struct setting_spec {
   FX::FXString myApp::*text_member;
 };
 
-constexpr setting_spec integer(const char* section, const char* key, FX::FXint myApp::*m,
+constexpr setting_def integer(const char* section, const char* key, FX::FXint myApp::*m,
                                FX::FXint def, save_rule rule = save_rule::if_not_default) {
   return {section, key, kind::integer, rule, def, nullptr, m, nullptr, nullptr, nullptr, nullptr};
 }
-constexpr setting_spec flag(const char* key, FX::FXuchar myApp::*m, FX::FXint def, save_rule rule) {
+constexpr setting_def flag(const char* key, FX::FXuchar myApp::*m, FX::FXint def, save_rule rule) {
   return {kSettings, key, kind::flag, rule, def, nullptr, nullptr, m, nullptr, nullptr, nullptr};
 }
-constexpr setting_spec boolean(const char* section, const char* key, bool myApp::*m, bool def) {
+constexpr setting_def boolean(const char* section, const char* key, bool myApp::*m, bool def) {
   return {section, key, kind::boolean, def ? save_rule::deleted_or_zero : save_rule::one_or_deleted,
           def, nullptr, nullptr, nullptr, m, nullptr, nullptr};
 }
-constexpr setting_spec colour(const char* key, FX::FXColor myApp::*m, FX::FXColor def) {
+constexpr setting_def colour(const char* key, FX::FXColor myApp::*m, FX::FXColor def) {
   return {kSettings, key, kind::colour, save_rule::if_not_default, static_cast<FX::FXint>(def),
           nullptr, nullptr, nullptr, nullptr, m, nullptr};
 }
-constexpr setting_spec text(const char* key, FX::FXString myApp::*m, const char* def) {
+constexpr setting_def text(const char* key, FX::FXString myApp::*m, const char* def) {
   return {kSettings, key, kind::text, save_rule::if_not_default, 0, def, nullptr, nullptr, nullptr,
           nullptr, m};
 }
@@ -100,7 +100,7 @@ constexpr save_rule kAlways = save_rule::always;
 constexpr save_rule kOneOrDeleted = save_rule::one_or_deleted;
 constexpr save_rule kDeletedOrZero = save_rule::deleted_or_zero;
 
-const setting_spec kSpecs[] = {
+const setting_def kSettingDefs[] = {
     colour("grade0color", &myApp::grade0color, FXRGB(0xfe, 0xc3, 0x8b)),
     colour("grade1color", &myApp::grade1color, FXRGB(0xf2, 0xdb, 0xb5)),
     colour("grade2color", &myApp::grade2color, FXRGB(0xe2, 0xdf, 0xab)),
@@ -181,71 +181,71 @@ const char* const kObsoleteKeys[] = {
     "xpos_itemstats", "ypos_itemstats",   "spacebarasok",
 };
 
-void load_spec(myApp* app, FX::FXSettings& s, const setting_spec& spec) {
-  switch (spec.type) {
+void load_def(myApp* app, FX::FXSettings& s, const setting_def& d) {
+  switch (d.type) {
     case kind::integer:
-      app->*spec.int_member = s.readIntEntry(spec.section, spec.key, spec.int_default);
+      app->*d.int_member = s.readIntEntry(d.section, d.key, d.int_default);
       break;
     case kind::flag:
-      app->*spec.flag_member =
-          static_cast<FX::FXuchar>(s.readIntEntry(spec.section, spec.key, spec.int_default));
+      app->*d.flag_member =
+          static_cast<FX::FXuchar>(s.readIntEntry(d.section, d.key, d.int_default));
       break;
     case kind::boolean:
-      app->*spec.bool_member = s.readBoolEntry(spec.section, spec.key, spec.int_default != 0);
+      app->*d.bool_member = s.readBoolEntry(d.section, d.key, d.int_default != 0);
       break;
     case kind::colour:
-      app->*spec.colour_member =
-          s.readColorEntry(spec.section, spec.key, static_cast<FX::FXColor>(spec.int_default));
+      app->*d.colour_member =
+          s.readColorEntry(d.section, d.key, static_cast<FX::FXColor>(d.int_default));
       break;
     case kind::text:
-      app->*spec.text_member = s.readStringEntry(spec.section, spec.key, spec.text_default);
+      app->*d.text_member = s.readStringEntry(d.section, d.key, d.text_default);
       break;
   }
 }
 
 // The member as an integer, for the rules that only ask "default?" or "on?".
-long spec_value(const myApp* app, const setting_spec& spec) {
-  switch (spec.type) {
-    case kind::integer: return app->*spec.int_member;
-    case kind::flag: return app->*spec.flag_member;
-    case kind::boolean: return app->*spec.bool_member ? 1 : 0;
-    case kind::colour: return static_cast<long>(app->*spec.colour_member);
+long member_value(const myApp* app, const setting_def& d) {
+  switch (d.type) {
+    case kind::integer: return app->*d.int_member;
+    case kind::flag: return app->*d.flag_member;
+    case kind::boolean: return app->*d.bool_member ? 1 : 0;
+    case kind::colour: return static_cast<long>(app->*d.colour_member);
     case kind::text: return 0;
   }
   return 0;
 }
 
-void write_value(const myApp* app, FX::FXSettings& s, const setting_spec& spec) {
-  switch (spec.type) {
-    case kind::integer: s.writeIntEntry(spec.section, spec.key, app->*spec.int_member); break;
-    case kind::flag: s.writeIntEntry(spec.section, spec.key, app->*spec.flag_member); break;
-    case kind::boolean: s.writeBoolEntry(spec.section, spec.key, app->*spec.bool_member); break;
-    case kind::colour: s.writeColorEntry(spec.section, spec.key, app->*spec.colour_member); break;
-    case kind::text: s.writeStringEntry(spec.section, spec.key, (app->*spec.text_member).text()); break;
+void write_value(const myApp* app, FX::FXSettings& s, const setting_def& d) {
+  switch (d.type) {
+    case kind::integer: s.writeIntEntry(d.section, d.key, app->*d.int_member); break;
+    case kind::flag: s.writeIntEntry(d.section, d.key, app->*d.flag_member); break;
+    case kind::boolean: s.writeBoolEntry(d.section, d.key, app->*d.bool_member); break;
+    case kind::colour: s.writeColorEntry(d.section, d.key, app->*d.colour_member); break;
+    case kind::text: s.writeStringEntry(d.section, d.key, (app->*d.text_member).text()); break;
   }
 }
 
-void save_spec(const myApp* app, FX::FXSettings& s, const setting_spec& spec) {
-  long value = spec_value(app, spec);
-  long def = spec.type == kind::colour ? static_cast<long>(static_cast<FX::FXColor>(spec.int_default))
-                                       : spec.int_default;
-  bool is_default = spec.type == kind::text ? app->*spec.text_member == spec.text_default : value == def;
+void save_def(const myApp* app, FX::FXSettings& s, const setting_def& d) {
+  long value = member_value(app, d);
+  long def = d.type == kind::colour ? static_cast<long>(static_cast<FX::FXColor>(d.int_default))
+                                    : d.int_default;
+  bool is_default = d.type == kind::text ? app->*d.text_member == d.text_default : value == def;
   bool on = value != 0;
-  switch (spec.rule) {
-    case save_rule::always: write_value(app, s, spec); break;
+  switch (d.rule) {
+    case save_rule::always: write_value(app, s, d); break;
     case save_rule::if_not_default:
-      if (is_default) s.deleteEntry(spec.section, spec.key);
-      else write_value(app, s, spec);
+      if (is_default) s.deleteEntry(d.section, d.key);
+      else write_value(app, s, d);
       break;
     case save_rule::one_or_deleted:
-      if (!on) s.deleteEntry(spec.section, spec.key);
-      else if (spec.type == kind::boolean) s.writeBoolEntry(spec.section, spec.key, true);
-      else s.writeIntEntry(spec.section, spec.key, 1);
+      if (!on) s.deleteEntry(d.section, d.key);
+      else if (d.type == kind::boolean) s.writeBoolEntry(d.section, d.key, true);
+      else s.writeIntEntry(d.section, d.key, 1);
       break;
     case save_rule::deleted_or_zero:
-      if (on) s.deleteEntry(spec.section, spec.key);
-      else if (spec.type == kind::boolean) s.writeBoolEntry(spec.section, spec.key, false);
-      else s.writeIntEntry(spec.section, spec.key, 0);
+      if (on) s.deleteEntry(d.section, d.key);
+      else if (d.type == kind::boolean) s.writeBoolEntry(d.section, d.key, false);
+      else s.writeIntEntry(d.section, d.key, 0);
       break;
   }
 }
@@ -426,7 +426,7 @@ void myApp::loadSettings() {
   } else {
     reg().read();
   }
-  for (const setting_spec& spec : kSpecs) load_spec(this, s, spec);
+  for (const setting_def& d : kSettingDefs) load_def(this, s, d);
   loadSpecialKeys();
   applyEngineSettings();
 }
@@ -493,7 +493,7 @@ void myApp::applyEngineSettings() {
 bool myApp::saveSettings() {
   FX::FXSettings& s = store();
   for (const char* key : kObsoleteKeys) s.deleteEntry(kSettings, key);
-  for (const setting_spec& spec : kSpecs) save_spec(this, s, spec);
+  for (const setting_def& d : kSettingDefs) save_def(this, s, d);
   saveSpecialKeys();
   return writeStore();
 }

@@ -18,23 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/db_files.h"
 #include "engine/lifecycle.h"
 #include "engine/store.h"
 
 namespace {
-
-double seconds_now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-long peak_kib() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 // Deterministic texts of 40-120 bytes mixing ASCII and two-byte UTF-8; one
 // in five carries markup, so the XML side writes CDATA too.

@@ -1,5 +1,7 @@
 // The weekday backup: one zip archive per weekday in the backup directory,
-// holding queue.txt, elements.bin and user_cases.bin of the data directory.
+// holding queue.txt, elements.bin and user_cases.bin of the data directory;
+// and the snapshot of the same files that is taken before the server's copy
+// replaces the local database.
 // The archive is built under a temporary name from the files that exist now
 // and then renamed over the archive of the same weekday, so an archive never
 // mixes files of two weeks and a failed backup leaves the older one whole.
@@ -17,6 +19,7 @@
 #include <minizip/zip.h>
 
 #include "engine/lifecycle.h"
+#include "engine/scheduler.h"
 #include "engine/selection.h"
 #include "engine/store.h"
 
@@ -32,17 +35,22 @@ struct backup_entry {
 };
 const backup_entry kEntries[] = {{"queue.txt", true}, {"elements.bin", true}, {"user_cases.bin", false}};
 
-std::string archive_path(const char* backup_directory) {
-  time_t now = current_time();
-  struct tm local;
-  localtime_r(&now, &local);
+// "<directory>/tellumo_backup_<data directory, separators as '-'>_<suffix>.zip"
+std::string archive_path(const char* backup_directory, const std::string& suffix) {
   std::string dir(ldb.data_dir, static_cast<size_t>(ldb.data_dir_len));
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   for (char& c : dir)
     if (c == '/' || c == '\\') c = '-';
   std::string path(backup_directory);
   if (path.empty() || path.back() != '/') path += '/';
-  return path + "tellumo_backup_" + dir + "_" + kWeekdays[local.tm_wday] + ".zip";
+  return path + "tellumo_backup_" + dir + "_" + suffix + ".zip";
+}
+
+std::string weekday_suffix() {
+  time_t now = current_time();
+  struct tm local;
+  localtime_r(&now, &local);
+  return kWeekdays[local.tm_wday];
 }
 
 void entry_date(const char* path, zip_fileinfo* info) {
@@ -103,9 +111,11 @@ bool sync_file(const char* path) {
 
 }  // namespace
 
-int backup_db(const char* backup_directory) {
-  if (!backup_directory || !*backup_directory) return 0;
-  std::string archive = archive_path(backup_directory);
+namespace {
+
+// Builds the archive under a temporary name and renames it over the old one
+// only when complete. Returns backup_db's failure count.
+int write_archive(const std::string& archive) {
   std::string tmp = archive + ".tmp";
   remove(tmp.c_str());
   zipFile zf = nullptr;
@@ -123,10 +133,38 @@ int backup_db(const char* backup_directory) {
     ok = false;
   }
   if (!ok || failures) {
-    // Keep the previous archive of this weekday rather than an incomplete one.
+    // Keep the previous archive of this name rather than an incomplete one.
     if (!ok) log_error("ERROR: cannot write backup archive %s\n", archive.c_str());
     remove(tmp.c_str());
     if (!ok) failures += counted_added > 0 ? counted_added : 1;
   }
   return failures > 2 ? 2 : failures;
+}
+
+}  // namespace
+
+int backup_db(const char* backup_directory) {
+  if (!backup_directory || !*backup_directory) return 0;
+  return write_archive(archive_path(backup_directory, weekday_suffix()));
+}
+
+int snapshot_db(const char* backup_directory, std::string* archive) {
+  const char* directory = backup_directory && *backup_directory ? backup_directory : ldb.data_dir;
+  if (!ldb.initialised || !*directory) return 2;
+  // The snapshot holds what is in memory now, unsaved changes included.
+  if (save_all(0) != 0) return 2;
+  save_user_cases();  // training cases are replaced by an import as well; an old file still counts
+  time_t now = current_time();
+  struct tm local;
+  localtime_r(&now, &local);
+  char stamp[48];
+  strftime(stamp, sizeof stamp, "before_import_%Y-%m-%d_%H-%M-%S", &local);
+  std::string path = archive_path(directory, stamp);
+  // Two snapshots in one second keep both.
+  for (int n = 2; file_exists(path.c_str()); ++n)
+    path = archive_path(directory, std::string(stamp) + "_" + std::to_string(n));
+  int failures = write_archive(path);
+  if (failures == 0 && !file_exists(path.c_str())) failures = 2;
+  if (failures == 0 && archive) *archive = path;
+  return failures;
 }

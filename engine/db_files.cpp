@@ -15,13 +15,18 @@
 // - elements.xml: a line scanner reads it, not an XML parser, so the writer
 //   keeps each tag where the reader looks for it: one <category ...> start
 //   tag per line, the item start tag on one line, <q> and <a> at the start
-//   of their lines. Texts holding '<' or '&' go in CDATA; a "]]>" inside one
-//   is split across two CDATA sections, which the reader joins again.
-// - Both files are written under elements.tmp and renamed over the old file
-//   only when everything reached the disk (commit_temp_file).
+//   of their lines. Texts holding '<', '&' or a CR LF go in CDATA; a "]]>"
+//   or a CR LF inside one is split across two CDATA sections, which the
+//   reader joins again. The reader takes each text whole, however long it is
+//   written, before cutting it to the store's limit, so whatever the store
+//   holds comes back as it was.
+// - The files are written under elements.tmp and elements.xml.tmp, and
+//   renamed over the old files only when both reached the disk: a failed
+//   write replaces neither, so the two never hold different saves.
 #include "engine/db_files.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/old_xml.h"
 #include "engine/selection.h"
@@ -114,9 +120,9 @@ void write_element_record(bin_writer& w, const element* e) {
   w.u32(e->hstick);
 }
 
-// Binary status: 0 written, 1 cannot create, 2 close failed, 4 rename
-// failed, 5 a write failed.
-int save_bin(const char* tmp, const char* target) {
+// Writes elements.bin's content into tmp. Status: 0 written, 1 cannot
+// create, 2 close failed, 5 a write failed.
+int save_bin(const char* tmp) {
   FILE* f = open_db_file(tmp, "wb");
   if (!f) {
     log_error("ERROR: cannot save %s; %s\n", tmp, strerror(errno));
@@ -135,10 +141,15 @@ int save_bin(const char* tmp, const char* target) {
     write_element_record(w, e);
     w.flush();
   }
-  int status = commit_temp_file(f, tmp, target, w.failed());
+  int status = finish_temp_file(f, tmp, w.failed());
   if (w.failed()) return 5;
   return status;
 }
+
+// The temporaries of the two files: both are written before either is
+// renamed, so that the binary and the XML file always hold the same save.
+const char kBinTemp[] = "elements.tmp";
+const char kXmlTemp[] = "elements.xml.tmp";
 
 // ---------------------------------------------------------------------------
 // XML writing
@@ -169,8 +180,13 @@ const char kXmlComment[] =
     "(0-5; 0=the worst, 5=the best)\n  q   = question\n  a   = answer\n-->\n\n\n";
 
 bool needs_cdata(const char* text) {
-  size_t n = strlen(text);  // two memchr scans beat one strpbrk here
-  return memchr(text, '<', n) || memchr(text, '&', n);
+  size_t n = strlen(text);  // memchr scans beat one strpbrk here
+  if (memchr(text, '<', n) || memchr(text, '&', n)) return true;
+  // The reader turns a line's CR LF end into LF; only CDATA can split the pair.
+  for (const char* cr = static_cast<const char*>(memchr(text, '\r', n)); cr;
+       cr = static_cast<const char*>(memchr(cr + 1, '\r', n - (cr + 1 - text))))
+    if (cr[1] == '\n') return true;
+  return false;
 }
 
 // Gathers the document in memory and hands it to stdio in large blocks: the
@@ -209,19 +225,26 @@ class xml_out {
     put(value);
     buf_ += '"';
   }
-  // Text as CDATA; each "]]>" inside is split as "]]" + "]]><![CDATA[" + ">".
+  // Text as CDATA. Each "]]>" inside is split as "]]" + "]]><![CDATA[" + ">",
+  // each CR LF as CR + "]]><![CDATA[" + LF, so that the reader, which joins
+  // the sections, neither ends the text early nor sees a CR LF line end.
   void cdata(const char* text) {
     put(kCdataOpen);
-    for (const char* p = text;;) {
-      const char* cut = strstr(p, kCdataClose);
-      if (!cut) {
-        put(p);
-        break;
-      }
-      put(p, static_cast<size_t>(cut - p) + 2);
+    const char* p = text;
+    for (const char* at = text; *at; ++at) {
+      size_t keep;
+      if (at[0] == ']' && at[1] == ']' && at[2] == '>')
+        keep = 2;
+      else if (at[0] == '\r' && at[1] == '\n')
+        keep = 1;
+      else
+        continue;
+      put(p, static_cast<size_t>(at - p) + keep);
       put("]]><![CDATA[");
-      p = cut + 2;
+      p = at + keep;
+      at = p - 1;
     }
+    put(p);
     put(kCdataClose);
   }
   void body(const char* text) {
@@ -433,8 +456,25 @@ const char kBinDamaged[] =
     "lack of power supply while writting database).\nTherefore I can't read %s; I will try to load "
     "the database version in XML format.\n";
 
-// Reads one category record; false when the file is damaged.
-bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
+// k itself, or, when k lies below the deepest level held, its ancestor on
+// that level.
+int held_category(int k) {
+  int chain[kHeldCategoryLevels + 2];
+  int n = 0;
+  for (int c = k; n < kHeldCategoryLevels + 2;) {
+    chain[n++] = c;
+    int parent = ldb.categories[c]->parent;
+    if (parent == c || parent >= ldb.category_count) break;
+    c = parent;
+  }
+  return n > kHeldCategoryLevels ? chain[n - kHeldCategoryLevels] : k;
+}
+
+// Reads one category record; false when the file is damaged. A category
+// below the deepest level held is added under that level's category, which
+// receives its items and its subcategories' (as with the XML reader's
+// category stack); *too_deep counts them.
+bool read_category_record(bin_reader& r, int i, std::vector<int>& map, int* too_deep) {
   uint16_t parent, len;
   if (!r.u16(&parent) || !r.u16(&len)) return false;
   if (len > kMaxBinNameField) {
@@ -446,9 +486,10 @@ bool read_category_record(bin_reader& r, int i, std::vector<int>& map) {
   if (!r.read(name, len)) return false;
   name[len] = 0;
   // A parent index that is not below the record's own (never written) is read as a root.
-  int store_parent = parent < i ? map[parent] : -1;
+  int store_parent = parent < i ? held_category(map[parent]) : -1;
   int index = find_or_add_category(name, store_parent);
-  map[i] = index;
+  map[i] = held_category(index);
+  if (map[i] != index) ++*too_deep;
   if (index != i)
     log_error("Warning: categoriesMap[%d]==%d, curCat=%d, catName=[%s] (seems like there is a problem "
               "with category data, but it will be automatically fixed)\n",
@@ -489,6 +530,7 @@ class element_collector {
     *tail = nullptr;
     ldb.element_count += static_cast<int>(items_.size());
     ldb.insert_cursor = nullptr;
+    due_index_invalidate();
     items_.clear();
   }
   void discard() {
@@ -690,8 +732,7 @@ int read_xml_header(FILE* f, char* line, const char* path) {
       in_comment = !strstr(line + 4, "-->");
       continue;
     }
-    // Files of core version 10 and less may carry the old root name.
-    if (!in_root && !strstr(line, "<tellumo") && !strstr(line, "<quorvel")) continue;
+    if (!in_root && !is_xml_root_line(line)) continue;
     in_root = true;
     if (!version_seen) {
       if (const char* v = strstr(line, " core_version=")) {
@@ -715,31 +756,110 @@ int read_xml_header(FILE* f, char* line, const char* path) {
   return 1;
 }
 
-// Completes a body held in text: true when its end was found, with the
-// decoded body in *out. CDATA sections that follow one another directly are
-// joined (that is how the writer splits a "]]>"); after the last one the text
-// up to the end tag belongs to the body too, as older files may have it.
-bool body_complete(const std::string& text, const char* end_tag, std::string* out) {
-  bool answer = strcmp(end_tag, "</a>") == 0;
-  auto find_end = [&](const char* from) { return answer ? find_answer_end(from) : strstr(from, end_tag); };
-  const char* p = text.c_str();
-  out->clear();
-  if (starts_with(p, kCdataOpen)) {
-    p += kCdataOpenLen;
-    for (;;) {
-      const char* close = strstr(p, kCdataClose);
-      if (!close) return false;
-      out->append(p, close);
-      p = close + 3;
-      if (!starts_with(p, kCdataOpen)) break;
-      p += kCdataOpenLen;
-    }
+// One question or answer body as it arrives, piece by piece (lines, or parts
+// of a line longer than the line buffer). The body is taken whole up to its
+// end tag, however long it is written; only then is it cut to the store's
+// limit. CDATA sections that follow one another directly are joined (that is
+// how the writer splits a "]]>" or a CR LF); after the last one the text up
+// to the end tag belongs to the body too, as older files may have it. What
+// has been scanned is not scanned again, so a long body costs linear time.
+class body_reader {
+ public:
+  explicit body_reader(const char* end_tag)
+      : end_tag_(end_tag), end_len_(strlen(end_tag)), answer_(strcmp(end_tag, "</a>") == 0) {}
+
+  // Adds a piece; true once the end tag has been found.
+  bool add(const char* piece) {
+    text_ += piece;
+    return scan();
   }
-  const char* end = find_end(p);
-  if (!end) return false;
-  out->append(p, end);
-  return true;
-}
+  const std::string& text() const { return text_; }
+  std::string& body() { return body_; }
+
+ private:
+  enum class state { start, cdata, between, plain, done };
+
+  // Whether text_ at `at` holds tag; `more` is set when it could, but the
+  // text ends before the whole tag.
+  bool holds(size_t at, const char* tag, size_t n, bool* more) const {
+    size_t have = text_.size() - at;
+    if (have >= n) return text_.compare(at, n, tag) == 0;
+    if (text_.compare(at, have, tag, have) == 0) *more = true;
+    return false;
+  }
+
+  bool scan() {
+    bool more = false;
+    while (!more) {
+      switch (state_) {
+        case state::start:
+        case state::between:
+          if (holds(pos_, kCdataOpen, kCdataOpenLen, &more)) {
+            pos_ += kCdataOpenLen;
+            section_ = pos_;
+            state_ = state::cdata;
+          } else if (!more) {
+            plain_ = pos_;
+            state_ = state::plain;
+          }
+          break;
+        case state::cdata: {
+          size_t close = text_.find(kCdataClose, pos_);
+          if (close == std::string::npos) {
+            // The next piece may complete a "]]>" begun here.
+            pos_ = std::max(pos_, text_.size() > 2 ? text_.size() - 2 : 0);
+            more = true;
+            break;
+          }
+          body_.append(text_, section_, close - section_);
+          pos_ = close + 3;
+          state_ = state::between;
+          break;
+        }
+        case state::plain: {
+          size_t at = text_.find('<', pos_);
+          if (at == std::string::npos) {
+            pos_ = text_.size();
+            more = true;
+            break;
+          }
+          pos_ = at;
+          if (holds(at, end_tag_, end_len_, &more)) {
+            // The first "</a>" after an "<a href=" closes that link.
+            if (answer_ && in_link_) {
+              in_link_ = false;
+              pos_ = at + end_len_;
+              break;
+            }
+            body_.append(text_, plain_, at - plain_);
+            state_ = state::done;
+            return true;
+          }
+          if (answer_ && holds(at, "<a href=", 8, &more)) {
+            in_link_ = true;
+            pos_ = at + 8;
+          } else if (!more) {
+            pos_ = at + 1;
+          }
+          break;
+        }
+        case state::done:
+          return true;
+      }
+    }
+    return false;
+  }
+
+  const char* end_tag_;
+  size_t end_len_;
+  bool answer_;
+  std::string text_, body_;
+  state state_ = state::start;
+  size_t pos_ = 0;      // text_ before this is decided
+  size_t section_ = 0;  // start of the CDATA section being read
+  size_t plain_ = 0;    // start of the text after the CDATA sections
+  bool in_link_ = false;
+};
 
 void warn_too_long(FILE* f, long start) {
   log_error("WARNING: Too long question (or answer) in the XML file (limit is %dB per question and %dB per "
@@ -753,33 +873,36 @@ void warn_too_long(FILE* f, long start) {
 // ===========================================================================
 // Saving
 
-int save_xml() {
-  char* tmp = data_path_alloc("elements.tmp");
-  char* target = data_path_alloc("elements.xml");
-  int result = 0;
+// XML status: 0 written into tmp, 2 failed.
+static int write_xml(const char* tmp) {
   FILE* f = open_db_file(tmp, "w");
   if (!f) {
     log_error("ERROR: save_xml(): cannot write/create/access %s\n", tmp);
-    result = 2;
-  } else {
-    visited_flags_reset();
-    bool written;
-    {
-      xml_writer w(f);
-      w.prepare();
-      written = w.document();
-    }
-    if (commit_temp_file(f, tmp, target, !written) != 0) result = 2;
+    return 2;
   }
+  visited_flags_reset();
+  bool written;
+  {
+    xml_writer w(f);
+    w.prepare();
+    written = w.document();
+  }
+  return finish_temp_file(f, tmp, !written) == 0 ? 0 : 2;
+}
+
+int save_xml() {
+  char* tmp = data_path_alloc(kXmlTemp);
+  char* target = data_path_alloc("elements.xml");
+  int result = write_xml(tmp);
+  if (result == 0 && rename_temp_file(tmp, target) != 0) result = 2;
   free(tmp);
   free(target);
   return result;
 }
 
-int save_elements(int bin_only) {
+int write_elements_temps(int bin_only) {
   categories_sort();
-  char* tmp = data_path_alloc("elements.tmp");
-  char* bin = data_path_alloc("elements.bin");
+  char* tmp = data_path_alloc(kBinTemp);
   int result = 0;
   if (!bin_only && file_exists(tmp)) {
     log_error("WARNING: elements.tmp already exists, deleting it.\n");
@@ -789,13 +912,49 @@ int save_elements(int bin_only) {
       result = 2;
     }
   }
-  if (result == 0) {
-    result = save_bin(tmp, bin) == 0 ? 0 : 1;
-    if (!bin_only && save_xml() != 0) result = 2;
+  if (result == 0 && save_bin(tmp) != 0) result = 1;
+  if (result == 0 && !bin_only) {
+    char* xml_tmp = data_path_alloc(kXmlTemp);
+    if (write_xml(xml_tmp) != 0) result = 2;
+    free(xml_tmp);
+  }
+  free(tmp);
+  if (result != 0) remove_elements_temps();
+  return result;
+}
+
+int rename_elements_temps(int bin_only) {
+  char* tmp = data_path_alloc(kBinTemp);
+  char* bin = data_path_alloc("elements.bin");
+  int result = rename_temp_file(tmp, bin) == 0 ? 0 : 1;
+  if (!bin_only) {
+    char* xml_tmp = data_path_alloc(kXmlTemp);
+    char* xml = data_path_alloc("elements.xml");
+    if (result != 0)
+      remove(xml_tmp);
+    else if (rename_temp_file(xml_tmp, xml) != 0)
+      result = 2;
+    free(xml_tmp);
+    free(xml);
   }
   free(tmp);
   free(bin);
   return result;
+}
+
+void remove_elements_temps() {
+  // Only what this program writes there: a stale elements.tmp that could not
+  // be deleted (a directory, say) stays for the user to see.
+  for (const char* name : {kBinTemp, kXmlTemp}) {
+    struct stat st;
+    const char* path = data_path(name);
+    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) remove(path);
+  }
+}
+
+int save_elements(int bin_only) {
+  int result = write_elements_temps(bin_only);
+  return result != 0 ? result : rename_elements_temps(bin_only);
 }
 
 // ===========================================================================
@@ -837,7 +996,12 @@ int load_bin(const char* path) {
   free_category_records();
   ldb.element_count = 0;
   std::vector<int> map(n, 0);
-  for (int i = 0; ok && i < n; ++i) ok = read_category_record(r, i, map);
+  int too_deep = 0;
+  for (int i = 0; ok && i < n; ++i) ok = read_category_record(r, i, map, &too_deep);
+  if (too_deep > 0)
+    log_error("WARNING: elements.bin nests categories deeper than %d levels; the items of %d deeper "
+              "categories go to their ancestor on the deepest level.\n",
+              kHeldCategoryLevels, too_deep);
   if (ok && ldb.category_count < n)
     log_error("Warning: %d category/categories data was superflous in elements.bin\n", n - ldb.category_count);
 
@@ -987,6 +1151,10 @@ const char* find_tag_first(const char* line, const char* tag) {
   return p && starts_with(p, tag) ? p : nullptr;
 }
 
+bool is_xml_root_line(const char* line) {
+  return strstr(line, "<tellumo") || strstr(line, "<quorvel");
+}
+
 const char* find_answer_end(const char* text) {
   for (const char* p = text; p;) {
     const char* end = strstr(p, "</a>");
@@ -999,33 +1167,26 @@ const char* find_answer_end(const char* text) {
 }
 
 char* extract_cdata(const char* start, FILE* file, const char* end_tag) {
-  std::string text(start ? start : "");
-  size_t n = text.size();
-  if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') text.erase(n - 2, 1);
-  // Where the body began, asked only for the too-long warning: ftell costs a
-  // system call, and everything read since the start is in text.
-  auto start_pos = [&] { return ftell(file) - static_cast<long>(text.size()); };
+  std::string first(start ? start : "");
+  size_t n = first.size();
+  if (n >= 2 && first[n - 2] == '\r' && first[n - 1] == '\n') first.erase(n - 2, 1);
+  body_reader reader(end_tag);
   static char line[kLineBuffer];
-  std::string body;
-  bool cdata = starts_with(text.c_str(), kCdataOpen);
-  while (!body_complete(text, end_tag, &body)) {
-    if (text.size() >= static_cast<size_t>(kMaxTextBytes)) {
-      warn_too_long(file, start_pos());
-      size_t from = cdata ? kCdataOpenLen : 0;
-      return xstrdup(text.substr(from, kMaxTextBytes).c_str());
-    }
+  for (bool found = reader.add(first.c_str()); !found; found = reader.add(line)) {
     if (!read_line(file, line, kLineBuffer)) {
       log_error("ERROR: an error in extract_cdata().\n");
       return nullptr;
     }
-    text += line;
   }
   if (feof(file)) {
     log_error("ERROR: extract_cdata() hit EOF; your elements.xml file doesn't look well.\n");
     return nullptr;
   }
+  std::string& body = reader.body();
   if (body.size() > static_cast<size_t>(kMaxTextBytes)) {
-    warn_too_long(file, start_pos());
+    // Where the body began, asked only for the warning: ftell costs a system
+    // call, and everything read since the start is in the reader's text.
+    warn_too_long(file, ftell(file) - static_cast<long>(reader.text().size()));
     body.resize(kMaxTextBytes);
   }
   return xstrdup(body.c_str());
@@ -1048,7 +1209,7 @@ char* tag_content_dup(const char* text, const char* start_tag, const char* end_t
 // holds: a file nesting deeper would build a tree so deep that the
 // recursive writers overflow the stack. Deeper categories are still added
 // under the deepest one held, which receives their items.
-constexpr size_t kCategoryStackSize = 64;
+constexpr size_t kCategoryStackSize = kHeldCategoryLevels + 1;
 static int category_stack_overflow = 0;
 
 void category_stack_reset() {

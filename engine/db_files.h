@@ -14,11 +14,19 @@ constexpr int kXmlCoreVersion = 12;
 constexpr int kOldXmlCoreVersion = 10;
 
 // Writes elements.bin and, unless bin_only, elements.xml. 0 all well; 1
-// elements.bin failed (elements.xml, if written, succeeded); 2 elements.xml
-// failed or a stale elements.tmp could not be removed. A failed write never
-// replaces the old file.
+// elements.bin failed; 2 elements.xml failed or a stale elements.tmp could
+// not be removed. Both files are written before either is renamed into
+// place, so a failed write replaces neither.
 int save_elements(int bin_only);
-// The XML half of save_elements: 0 or 2.
+// save_elements in its two steps, for a save that puts several files in
+// place together (save_all). write_elements_temps writes and finishes the
+// temporaries (same results; on failure they are removed);
+// rename_elements_temps renames them into place, elements.bin first (1 or 2
+// when a rename failed; what was not renamed is removed).
+int write_elements_temps(int bin_only);
+int rename_elements_temps(int bin_only);
+void remove_elements_temps();
+// elements.xml alone, through its temporary: 0 or 2.
 int save_xml();
 // Read into the emptied store; 0 on success, 1 on failure (no element left).
 int load_bin(const char* path);
@@ -32,9 +40,13 @@ uint32_t parse_color(const char* text);
 unsigned long read_a_number(const char* text);
 // Position of tag in line when no other '<' comes before it, else null.
 const char* find_tag_first(const char* line, const char* tag);
+// Whether the line opens the root element of an elements.xml: "<tellumo", or
+// the "<quorvel" of older files. Every reader of the file takes both.
+bool is_xml_root_line(const char* line);
 // Reads a question or answer body that starts at start (the text after <q>
-// or <a>) and may go on over further lines of file, up to end_tag. Returns a
-// new text (free()) or null on failure.
+// or <a>) and may go on over further lines of file, up to end_tag. The body
+// is read whole, its CDATA sections joined, and then cut to the store's
+// limit (with a warning). Returns a new text (free()) or null on failure.
 char* extract_cdata(const char* start, FILE* file, const char* end_tag);
 // The first "</a>" that does not close an "<a href=" link, or null.
 const char* find_answer_end(const char* text);

@@ -12,6 +12,11 @@
 //   keeps a large import linear.
 // - Exporters write the elements first, then the queue items, each in list
 //   order, and never overwrite an existing file.
+// - Each format has one pair writer, shared by the whole-database exporters
+//   and export_records (the managers' exports of chosen items), so both
+//   escape alike: tagged texts are defused where a closing tag would end
+//   them early, CSV fields are quoted, and tab-separated texts lose the TABs
+//   and line breaks the format cannot carry.
 #include "engine/formats.h"
 
 #include <cerrno>
@@ -62,17 +67,50 @@ FILE* open_export(const char* path, int* code) {
 
 // Closes an export target; a write that failed (a full disk) gives
 // kExportCannotCreate and no half-written file, never a count of items that
-// are not all there.
+// are not all there. errno keeps the reason of the failure.
 int finish_export(FILE* f, const char* path, int written) {
   bool failed = ferror(f) != 0;
   int error = errno;
   bool closed = close_logged(f, path);
+  if (!closed && !failed) error = errno;
   if (failed) log_error("ERROR: cannot write \"%s\"; %s\n", path, strerror(error));
   if (failed || !closed) {
     remove(path);
+    errno = error;
     return kExportCannotCreate;
   }
   return written;
+}
+
+typedef void (*pair_writer)(FILE* f, const char* question, const char* answer);
+
+void qa_write_pair(FILE* f, const char* question, const char* answer) {
+  write_qa_question(f, question);
+  write_qa_answer(f, answer);
+  fputc('\n', f);
+}
+
+// The pair writer of a flat format; null for the tagged format and others.
+pair_writer flat_writer(int format) {
+  switch (format) {
+    case kFormatQA:
+      return qa_write_pair;
+    case kFormatTsv:
+      return tsv_write_pair;
+    case kFormatCsv:
+      return csv_write_pair;
+    default:
+      return nullptr;
+  }
+}
+
+void write_plain_field(FILE* f, const char* text) {
+  for (const char* p = text; *p; ++p) fputc(*p == '\t' || *p == '\n' || *p == '\r' ? ' ' : *p, f);
+}
+
+const char* category_name_or_empty(int ctgr) {
+  const category* c = category_valid(ctgr) ? category_at(ctgr) : nullptr;
+  return c && c->name ? c->name : "";
 }
 
 // The flat exporters: elements, then queue items, each through write_pair.
@@ -249,34 +287,36 @@ int tl_import(const char* path, int default_ctgr) {
   return added;
 }
 
+// The importers' streams belong to this one thread, so the characters are
+// read without taking the stream's lock each time.
 int csv_read_field(FILE* f, char* buffer) {
-  int c = getc(f);
+  int c = getc_unlocked(f);
   // A CRLF line end after a quoted field counts as the line end, or its CR
   // would become a field of its own and shift every later pair.
   if (c == '\r') {
-    int next = getc(f);
+    int next = getc_unlocked(f);
     if (next == '\n')
       c = next;
     else if (next != EOF)
       ungetc(next, f);
   }
-  if (c == '\n' || c == ',') c = getc(f);
+  if (c == '\n' || c == ',') c = getc_unlocked(f);
   if (c == EOF) return 1;
   int n = 0;
   if (c != '"') {
     while (c != EOF && c != '\n' && c != ',') {
       if (n >= kCsvFieldBytes - 1) return -1;
       buffer[n++] = static_cast<char>(c);
-      c = getc(f);
+      c = getc_unlocked(f);
     }
     buffer[n] = '\0';
     return 0;
   }
   for (;;) {
-    c = getc(f);
+    c = getc_unlocked(f);
     if (c == EOF) break;
     if (c == '"') {
-      int next = getc(f);
+      int next = getc_unlocked(f);
       if (next != '"') {
         if (next != EOF) ungetc(next, f);
         break;
@@ -359,17 +399,19 @@ void csv_write_pair(FILE* f, const char* question, const char* answer) {
 void write_qa_question(FILE* f, const char* text) { write_prefixed(f, text, "Q: "); }
 void write_qa_answer(FILE* f, const char* text) { write_prefixed(f, text, "A: "); }
 
+void tsv_write_pair(FILE* f, const char* question, const char* answer) {
+  write_plain_field(f, question);
+  fputc('\t', f);
+  write_plain_field(f, answer);
+  fputc('\n', f);
+}
+
 int export_qa(const char* path, const category_filter* filter) {
-  return export_flat(path, filter, [](FILE* f, const char* q, const char* a) {
-    write_qa_question(f, q);
-    write_qa_answer(f, a);
-    fputc('\n', f);
-  });
+  return export_flat(path, filter, qa_write_pair);
 }
 
 int export_tsv(const char* path, const category_filter* filter) {
-  return export_flat(path, filter,
-                     [](FILE* f, const char* q, const char* a) { fprintf(f, "%s\t%s\n", q, a); });
+  return export_flat(path, filter, tsv_write_pair);
 }
 
 int export_csv(const char* path, const category_filter* filter) {
@@ -390,4 +432,31 @@ int export_tagged(const char* path, const category_filter* filter) {
   for (int i = 0; i < ldb.category_count; ++i)
     if (!visited[i] && category_is_root(i)) written += export_category(i, f, filter, visited);
   return finish_export(f, path, written);
+}
+
+int export_records(const char* path, int format, const export_record* records, int count) {
+  pair_writer write_pair = flat_writer(format);
+  if (!write_pair && format != kFormatTagged) return kExportUnknownFormat;
+  FILE* f = fopen(path, "wt");
+  if (!f) return kExportCannotCreate;
+  static char file_buffer[kFileBuffer];
+  setvbuf(f, file_buffer, _IOFBF, sizeof file_buffer);
+  int open_category = -1;
+  for (int i = 0; i < count; ++i) {
+    const export_record& r = records[i];
+    const char* q = r.question ? r.question : "";
+    const char* a = r.answer ? r.answer : "";
+    if (write_pair) {
+      write_pair(f, q, a);
+      continue;
+    }
+    if (i == 0 || r.ctgr != open_category) {
+      if (i > 0) fputs("</category>\n\n\n", f);
+      fprintf(f, "<category name=\"%s\">\n\n", category_name_or_empty(r.ctgr));
+      open_category = r.ctgr;
+    }
+    write_tagged_pair(f, q, a);
+  }
+  if (!write_pair && count > 0) fputs("</category>\n\n", f);
+  return finish_export(f, path, count);
 }

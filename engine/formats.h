@@ -11,6 +11,7 @@
 constexpr int kExportEmptyDatabase = -1;  // neither elements nor queue items
 constexpr int kExportFileExists = -2;     // the target is left untouched
 constexpr int kExportCannotCreate = -3;
+constexpr int kExportUnknownFormat = -4;  // export_records only
 
 // Detector results.
 constexpr int kFormatTagged = 1;
@@ -43,3 +44,26 @@ int csv_read_field(FILE* f, char* buffer);
 
 void write_qa_question(FILE* f, const char* text);
 void write_qa_answer(FILE* f, const char* text);
+// One tab-separated line. The format has no escapes, so a TAB, CR or LF
+// inside a text becomes a blank: the line stays one pair for the importer.
+void tsv_write_pair(FILE* f, const char* question, const char* answer);
+
+// One item of a selection export: its stored texts (null reads as empty) and
+// its category index.
+struct export_record {
+  const char* question;
+  const char* answer;
+  int ctgr;
+};
+
+// The writer of every export of chosen items (the knowledge manager, the
+// search results and the difficult-items manager): writes the records in
+// their order to path in format (kFormatTagged, kFormatQA, kFormatTsv or
+// kFormatCsv) with the same escaping as the whole-database exporters. The
+// tagged format opens a "<category name=...>" block, with the category's own
+// name, for every run of consecutive records of one category. An existing
+// file is replaced: the caller asks about overwriting first. Returns the
+// number of records written; kExportCannotCreate when the file cannot be
+// created or written whole (no half-written file is left, and errno holds
+// the system's reason on return); kExportUnknownFormat for another format.
+int export_records(const char* path, int format, const export_record* records, int count);

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "engine/db_files.h"
 #include "engine/queue_file.h"
@@ -116,9 +118,19 @@ void install_signal_handlers() {
   localtime_r(&now, &local);
   signal_utc_offset = local.tm_gmtoff;
 
+  // A stack overflow leaves the handler no stack to run on: it gets one of
+  // its own, so that the overflow is still logged.
+  static char handler_stack[64 * 1024];
+  stack_t alternate;
+  memset(&alternate, 0, sizeof alternate);
+  alternate.ss_sp = handler_stack;
+  alternate.ss_size = sizeof handler_stack;
+  sigaltstack(&alternate, nullptr);
+
   struct sigaction fatal;
   memset(&fatal, 0, sizeof fatal);
   fatal.sa_handler = fatal_signal_handler;
+  fatal.sa_flags = SA_ONSTACK;
   sigemptyset(&fatal.sa_mask);
   for (int s : {SIGILL, SIGSEGV, SIGFPE, SIGABRT, SIGBUS}) sigaction(s, &fatal, nullptr);
   signal(SIGPIPE, SIG_IGN);
@@ -249,12 +261,39 @@ int qv_deinit(int keep) {
 
 int save_all(int bin_only) {
   categories_sort();
-  bool queue_failed = save_queue() != 0;
   ldb.last_saved = current_time();
-  int result = save_elements(bin_only);
-  if (result == 0 && queue_failed) result = 3;
-  if (result == 0) ldb.saved_serial = ldb.change_serial;
-  return result;
+  // Every file is written before any is renamed, so a failed write changes
+  // nothing on disk. The renames put queue.txt in place first and the elements
+  // files after it: an item reset to the queue is then at worst in both files.
+  // An item introduced from the queue stays in a first queue.txt until the
+  // elements files hold it, and only then leaves it.
+  std::vector<const element*> introduced = elements_introduced_since_save();
+  std::string queue_tmp = data_path("queue.tmp"), queue = data_path("queue.txt");
+  std::string keeping_tmp = data_path("queue.union.tmp");
+  bool keeping = !introduced.empty();
+  if (write_queue_file(queue_tmp.c_str(), {}) != 0) return 3;
+  if (keeping && write_queue_file(keeping_tmp.c_str(), introduced) != 0) {
+    remove(queue_tmp.c_str());
+    return 3;
+  }
+  int result = write_elements_temps(bin_only);
+  if (result == 0) {
+    if (rename_temp_file((keeping ? keeping_tmp : queue_tmp).c_str(), queue.c_str()) != 0) {
+      result = 3;
+    } else {
+      result = rename_elements_temps(bin_only);
+      if (result == 0 && keeping && rename_temp_file(queue_tmp.c_str(), queue.c_str()) != 0) result = 3;
+    }
+  }
+  if (result != 0) {
+    remove(queue_tmp.c_str());
+    if (keeping) remove(keeping_tmp.c_str());
+    remove_elements_temps();
+    return result;
+  }
+  introduced_since_save_forget();
+  ldb.saved_serial = ldb.change_serial;
+  return 0;
 }
 
 time_t touch_db() {
@@ -504,7 +543,7 @@ FILE* open_db_file(const char* path, const char* mode) {
   return f;
 }
 
-int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool write_failed) {
+int finish_temp_file(FILE* f, const char* tmp_path, bool write_failed) {
   bool failed = write_failed;
   if (fflush(f) != 0 || ferror(f)) failed = true;
   if (!failed && fsync(fileno(f)) != 0) failed = true;
@@ -518,10 +557,19 @@ int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool
     remove(tmp_path);
     return 2;
   }
+  return 0;
+}
+
+int rename_temp_file(const char* tmp_path, const char* final_path) {
   if (rename(tmp_path, final_path) != 0) {
     log_error("ERROR: cannot rename \"%s\" to \"%s\"; %s\n", tmp_path, final_path, strerror(errno));
     remove(tmp_path);
     return 4;
   }
   return 0;
+}
+
+int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool write_failed) {
+  int finished = finish_temp_file(f, tmp_path, write_failed);
+  return finished != 0 ? finished : rename_temp_file(tmp_path, final_path);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #define TELLUMO_VERSION "1.5.3"
 
@@ -22,6 +23,9 @@ constexpr int kMaxDataDirLength = 255;
 
 int qv_init(const char* directory);
 int qv_deinit(int keep);
+// Sorts the categories and writes queue.txt and the elements files
+// (elements.bin only with bin_only). All or nothing: 0 saved; 1 or 2 an
+// elements file failed (as save_elements), 3 queue.txt failed.
 int save_all(int bin_only);
 time_t touch_db();
 time_t last_modified();
@@ -39,6 +43,12 @@ void backslashes_to_slashes(char* text);
 void* xmalloc(size_t size);
 char* xstrdup(const char* text);
 int backup_db(const char* backup_directory);
+// Saves the database and writes its files into a new archive
+// "tellumo_backup_<data directory>_before_import_<local time>.zip" in the
+// backup directory, or in the data directory when none is set, so that a
+// copy from the server can be undone. 0 with the archive's path, else
+// non-zero (nothing to rely on).
+int snapshot_db(const char* backup_directory, std::string* archive);
 void fatal_signal_handler(int signal);
 // True when closing would save: a change since the last successful save, or
 // a last-saved time that differs from the last change.
@@ -46,10 +56,13 @@ bool db_changed();
 
 // Database files are written under a temporary name and take the real name
 // only when everything reached the disk. open_db_file opens a file with the
-// shared 16 KiB buffer (null on failure, errno kept). commit_temp_file
-// flushes, fsyncs and closes f, then renames tmp_path over final_path
-// atomically; write_failed is the caller's own record of a failed fwrite.
-// On any failure the old final file stays, tmp_path is removed and the
-// reason is logged. Returns 0, 2 (close or write failed) or 4 (rename failed).
+// shared 16 KiB buffer (null on failure, errno kept). finish_temp_file
+// flushes, fsyncs and closes f; write_failed is the caller's own record of a
+// failed fwrite; on failure tmp_path is removed and it returns 2.
+// rename_temp_file then puts the file in place atomically (4 on failure, with
+// tmp_path removed). commit_temp_file does both. Every failure is logged and
+// leaves the old final file as it was.
 FILE* open_db_file(const char* path, const char* mode);
+int finish_temp_file(FILE* f, const char* tmp_path, bool write_failed);
+int rename_temp_file(const char* tmp_path, const char* final_path);
 int commit_temp_file(FILE* f, const char* tmp_path, const char* final_path, bool write_failed);

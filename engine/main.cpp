@@ -6,11 +6,11 @@
 #include <new>
 
 #include "app/adjust.h"
-#include "app/lang.h"
 #include "app/myApp.h"
 #include "app/tlTr.h"
 #include "engine/command_line.h"
 #include "engine/lifecycle.h"
+#include "window/qv_window.h"
 
 namespace {
 
@@ -22,11 +22,14 @@ int run_gui(myApp* app, int argc, char** argv) {
   new FX::FXToolTip(app, FX::TOOLTIP_VARIABLE);
   app->setTranslator(new tlTr(app));
   app->create();
-  // This build has no main window yet: say so instead of showing nothing.
-  FX::FXMessageBox::error(app, FX::MBOX_OK, "Tellumo", "%s",
-                          lang_text("The main window is not available in this build of Tellumo.",
-                                    "Okno główne nie jest dostępne w tej wersji programu Tellumo."));
-  return 1;
+  main_window = new (std::nothrow) qv_window(app);
+  if (!main_window) {
+    log_error("Fatal error: out of memory\n");
+    return 1;
+  }
+  // The window opens the database itself while it is created.
+  main_window->create();
+  return app->run();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Media names and copies, path forms, outside viewers and the power state.
 //
 // Media names in item texts are outside input as soon as the items come from
-// an imported or merged file: copy_item_media copies only names that stay
-// inside the source directory (no absolute name, no ".." component, no link
-// that leads out) and land inside the data directory, and it creates the
-// target exclusively so that no existing file or link is written through.
+// an imported or merged file: copy_item_media copies only media files
+// (media_name_allowed, the rule the synchronisation's media exchange follows
+// too: never one of the database's own files) whose names stay inside the
+// source directory (no absolute name, no ".." component, no link that leads
+// out) and land inside the data directory, and it creates the target
+// exclusively so that no existing file or link is written through.
 // open_external starts only the programs of its fixed lists, found on PATH,
 // with the address as their one argument and no shell between.
 #include "engine/media.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,6 +90,27 @@ std::string join_path(const char* dir, const char* name) {
   return out;
 }
 
+// The extensions of the image and sound files that outside names may bring
+// into the data directory (compared in any case).
+const char* const kMediaExtensions[] = {
+    "png", "jpg", "jpeg", "gif", "ico", "tif", "tiff", "cur", "bmp",
+    "wav", "mp1", "mp2", "mp3", "mp4", "wma", "ogg", "aac", "vqf", "snd", "au", "aif",
+    "aiff", "mid", "midi", "asf", "rm", "ra", "ac3", "flac", "m4a", "m4b", "amr"};
+constexpr size_t kMaxMediaExtension = 7;
+
+// The database's own files at the top of the data directory, which no
+// outside name may replace.
+const char* const kOwnFilePrefixes[] = {"elements.", "queue.", "user_cases."};
+const char* const kOwnFileNames[] = {"weights.bin", "lockfile", "error.log", "quotes.txt"};
+
+bool is_own_file(const std::string& name) {
+  for (const char* prefix : kOwnFilePrefixes)
+    if (name.compare(0, strlen(prefix), prefix) == 0) return true;
+  for (const char* own : kOwnFileNames)
+    if (name == own) return true;
+  return false;
+}
+
 // A relative name with no "..", "." or empty component.
 bool is_safe_relative_name(const std::string& name) {
   if (name.empty() || name[0] == '/') return false;
@@ -133,6 +157,10 @@ void copy_one_medium(const char* text, const char* start_tag, const char* end_ta
     if (c == '\\') c = '/';
   if (!is_safe_relative_name(name)) {
     log_error("WARNING: media name \"%s\" leaves its directory, not copied.\n", name.c_str());
+    return;
+  }
+  if (!media_name_allowed(name)) {
+    log_error("WARNING: \"%s\" is not a media file of its own, not copied.\n", name.c_str());
     return;
   }
   std::string target = join_path(ldb.data_dir, name.c_str());
@@ -278,6 +306,29 @@ bool media_file_in_use(const char* path) {
       return true;
   }
   return false;
+}
+
+bool is_media_extension(const char* extension) {
+  if (!extension) return false;
+  size_t n = strlen(extension);
+  if (n == 0 || n > kMaxMediaExtension) return false;
+  char lower[kMaxMediaExtension + 1];
+  for (size_t i = 0; i <= n; i++)
+    lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(extension[i])));
+  for (const char* e : kMediaExtensions)
+    if (strcmp(lower, e) == 0) return true;
+  return false;
+}
+
+bool media_name_allowed(const std::string& relative_name) {
+  std::string name(relative_name);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.find('\0') != std::string::npos || !is_safe_relative_name(name)) return false;
+  size_t slash = name.rfind('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (slash == std::string::npos && is_own_file(base)) return false;
+  return is_media_extension(extension_of(base.c_str()));
 }
 
 bool is_image_ext(const char* ext) {

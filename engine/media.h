@@ -16,6 +16,17 @@ char* img_tag_relative_path(const char* text);
 // occurs in any item text or is a category's background image.
 bool media_file_in_use(const char* path);
 
+// True for the image and sound extensions that outside names may bring in
+// (any case).
+bool is_media_extension(const char* extension);
+// The one rule for a file name from outside (an imported or merged item, the
+// synchronisation server) that is to become a file of the data directory:
+// relative, with '/' or '\' separators, no empty, "." or ".." component, a
+// media extension, and none of the database's own files (elements.*,
+// queue.*, user_cases.*, weights.bin, lockfile, error.log, quotes.txt) at
+// its top.
+bool media_name_allowed(const std::string& relative_name);
+
 bool is_image_ext(const char* ext);
 bool is_sound_ext(const char* ext);
 
@@ -51,9 +62,9 @@ bool ac_adapter_offline();
 void ac_adapter_set_directory(const char* directory);
 
 // Copies the first image and sound of the question and of the answer from
-// source_dir into the data directory. Only names that stay inside source_dir
-// and land inside the data directory are copied; an existing file is never
-// overwritten.
+// source_dir into the data directory. Only names media_name_allowed takes
+// that stay inside source_dir and land inside the data directory are copied;
+// an existing file is never overwritten.
 void copy_item_media(const char* question, const char* answer, const char* source_dir);
 // Copies src to a new file dst (which must not exist). 0 on success.
 int copy_file(const char* dst, const char* src);

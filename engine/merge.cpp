@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "engine/db_files.h"
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/media.h"
 #include "engine/old_xml.h"
@@ -182,7 +183,7 @@ struct merge_reader {
         comment = strstr(line + 4, "-->") == nullptr;
         continue;
       }
-      if (!root && strstr(line, "<tellumo")) root = true;
+      if (!root && is_xml_root_line(line)) root = true;
       if (!root) continue;
       if (const char* v = strstr(line, " core_version=")) {
         int version = static_cast<int>(read_a_number(v + 14));
@@ -289,6 +290,7 @@ void shift_days(int n) {
     e->tmtrpt = static_cast<uint16_t>(e->tmtrpt - n);
     e->stmtrpt = static_cast<uint16_t>(e->stmtrpt - n);
   }
+  due_index_invalidate();  // every element now stands under another day
   ldb.time_of_start = static_cast<uint32_t>(ldb.time_of_start + static_cast<int64_t>(n) * kSecondsPerDay);
 }
 

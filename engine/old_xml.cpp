@@ -191,7 +191,7 @@ struct old_reader {
         comment = strstr(line + 4, "-->") == nullptr;
         continue;
       }
-      if (!root && (strstr(line, "<tellumo") || strstr(line, "<quorvel"))) root = true;
+      if (!root && is_xml_root_line(line)) root = true;
       if (!root) continue;
       if (const char* v = strstr(line, " core_version=")) {
         int version = static_cast<int>(read_a_number(v + 14));

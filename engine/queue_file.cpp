@@ -444,6 +444,26 @@ bool is_data_directory(const std::string& dir) {
   return same_path(d.c_str(), ldb.data_dir);
 }
 
+// Items written after the queue's own, each inside the tags of its category
+// path. Coming last, they leave the ids of the queue's items (file order) as
+// the file without them gives.
+void write_extra_items(FILE* f, const std::vector<const element*>& extra) {
+  for (const element* e : extra) {
+    std::vector<int> path;  // from the item's category up to its root
+    int c = e->ctgr < ldb.category_count ? e->ctgr : 0;
+    while (static_cast<int>(path.size()) < kCategoryStackSize - 1) {
+      path.push_back(c);
+      int parent = ldb.categories[c]->parent;
+      if (parent == c || parent >= ldb.category_count) break;
+      c = parent;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+      fprintf(f, "<category name=\"%s\">\n\n", ldb.categories[*it]->name);
+    write_tagged_pair(f, e->q, e->a);
+    for (size_t k = 0; k < path.size(); ++k) fputs("</category>\n\n", f);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- public
@@ -453,10 +473,8 @@ void queue_renumber_ids() {
   renumber(items, subtree_counts(items));
 }
 
-int save_queue() {
-  std::string tmp = data_path("queue.tmp");
-  std::string path = data_path("queue.txt");
-  FILE* f = fopen(tmp.c_str(), "wt");
+int write_queue_file(const char* tmp_path, const std::vector<const element*>& extra) {
+  FILE* f = fopen(tmp_path, "wt");
   if (!f) {
     log_error("ERROR: can't open queue.txt file for writing.\n");
     return 1;
@@ -478,8 +496,16 @@ int save_queue() {
         write_items(items[c], f, &written);
         fputs("</category>\n\n", f);
       });
+  write_extra_items(f, extra);
+  return finish_temp_file(f, tmp_path, false) == 0 ? 0 : 1;
+}
+
+int save_queue() {
+  std::string tmp = data_path("queue.tmp");
+  std::string path = data_path("queue.txt");
+  if (write_queue_file(tmp.c_str(), {}) != 0) return 1;
   // The new file replaces the old one in one rename, and only when complete.
-  return commit_temp_file(f, tmp.c_str(), path.c_str(), false) == 0 ? 0 : 1;
+  return rename_temp_file(tmp.c_str(), path.c_str()) == 0 ? 0 : 1;
 }
 
 int append_queue(const char* path, int default_ctgr) {

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <vector>
 
+struct element;
 struct queue_item;
 
 // Writes queue.txt through queue.tmp. Before writing it renumbers the queue
@@ -13,6 +15,12 @@ struct queue_item;
 // item, so that the ids the reader hands out on the next open name the same
 // items. Returns 0 on success.
 int save_queue();
+
+// The first half of save_queue, for a save of several files (save_all):
+// writes the queue into tmp_path and finishes it (flushed, synced, closed),
+// with the elements of extra added at its end as queue items in their
+// categories. 0 on success; on failure tmp_path is removed.
+int write_queue_file(const char* tmp_path, const std::vector<const element*>& extra);
 
 // Reads a file in queue syntax and appends its items to the queue; items
 // outside any category go to default_ctgr. Media files named by the items are

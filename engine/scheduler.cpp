@@ -11,7 +11,8 @@
 //                   record is dropped on reading. Written through
 //                   user_cases.tmp so that a failed write keeps the old file.
 //   weights.bin     exactly 160 little-endian float32, no header, written
-//                   directly. A short file falls back to the built-in weights.
+//                   through weights.tmp like the cases. A short file falls back
+//                   to the built-in weights.
 //
 // Not here: day numbers and selection (selection.cpp), statistics (stats.cpp).
 #include "engine/scheduler.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "engine/builtin_cases.h"
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/selection.h"
 
@@ -92,7 +94,6 @@ float get_le32(const unsigned char* p) {
   memcpy(&f, &v, 4);
   return f;
 }
-
 
 void free_user_cases() {
   for (int i = ann.builtin_count; i < ann.total; ++i) free(ann.cases[i]);
@@ -184,7 +185,11 @@ int merge_days(float t) {
   return d >= 1e6f ? 1000000 : static_cast<int>(d);
 }
 
-int elements_due_on(int day, element** cursor) { return count_due_on_day(day, day, cursor); }
+int elements_due_on(int day) {
+  if (due_index_ready()) return due_index_count_on(day);
+  element* cursor = ldb.elements;
+  return count_due_on_day(day, day, &cursor);
+}
 
 }  // namespace
 
@@ -244,6 +249,12 @@ void qv_nn_free() {
   ann.initialised = false;
 }
 
+bool training_case_is_finite(const training_case& c) {
+  for (float v : c.in)
+    if (!std::isfinite(v)) return false;
+  return std::isfinite(c.target);
+}
+
 int load_weights() {
   FILE* f = fopen(data_path("weights.bin"), "rb");
   if (f) {
@@ -296,21 +307,20 @@ int save_user_cases() {
 }
 
 int save_weights() {
-  const char* path = data_path("weights.bin");
-  FILE* f = fopen(path, "wb");
+  char tmp[512], bin[512];
+  snprintf(tmp, sizeof tmp, "%s", data_path("weights.tmp"));
+  snprintf(bin, sizeof bin, "%s", data_path("weights.bin"));
+  FILE* f = fopen(tmp, "wb");
   if (!f) {
-    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", path);
+    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", bin);
     return 1;
   }
   unsigned char bytes[kAnnWeightCount * 4];
   for (int i = 0; i < kAnnWeightCount; ++i) put_le32(bytes + 4 * i, ann.weights[i]);
   bool written = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  if (fclose(f) != 0) {
-    log_error("Cannot close \"%s\"; %s\n", path, strerror(errno));
-    written = false;
-  }
-  if (!written) {
-    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", path);
+  // Written in place, a failed or interrupted write would cut the trained weights.
+  if (commit_temp_file(f, tmp, bin, !written) != 0) {
+    log_error("ERROR: cannot save ANN weights! (a problem with %s file?)\n", bin);
     return 1;
   }
   return 0;
@@ -414,8 +424,12 @@ int pick_light_day(int low, int high) {
   int day0 = today() + low;
   int span = high - low + 1;
   std::vector<int> count(span, 0);
-  for (element* e = ldb.elements; e && e->tmtrpt <= day0 + span - 1; e = e->next)
-    if (e->tmtrpt >= day0) ++count[e->tmtrpt - day0];
+  if (due_index_ready()) {
+    for (int k = 0; k < span; ++k) count[k] = due_index_count_on(day0 + k);
+  } else {
+    for (element* e = ldb.elements; e && e->tmtrpt <= day0 + span - 1; e = e->next)
+      if (e->tmtrpt >= day0) ++count[e->tmtrpt - day0];
+  }
   int most = *std::max_element(count.begin(), count.end());
   // 32-bit sums: with 16 bits a crowded range wrapped and could ask for
   // rand_below(0).
@@ -647,10 +661,7 @@ int getReviewsForDay(int limit) {
       int count = 0;
       if (day - now < kPostponeHorizon) {
         int& slot = cached[day - now];
-        if (slot < 0) {
-          element* cursor = ldb.elements;
-          slot = elements_due_on(day, &cursor);
-        }
+        if (slot < 0) slot = elements_due_on(day);
         count = slot;
       } else {
         log_error("getReviewsForDay(): data out of legal range (day_t_rpt=%d,today=%d)\n", day, now);

@@ -60,6 +60,10 @@ void qv_nn_free();
 int load_weights();         // 0 when weights.bin gave all 160 weights
 int save_user_cases();      // 0 success (also when there is nothing to write)
 int save_weights();         // 0 success
+// False for a case holding a NaN or an infinity, which would spread through
+// every weight at the first training step: every reader of cases drops or
+// refuses them.
+bool training_case_is_finite(const training_case& c);
 
 // The network
 float ann_run(const training_case* c, int mode);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
 #include "engine/scheduler.h"
 #include "engine/stats.h"
@@ -130,6 +131,25 @@ element* choose_and_push(element* e) {
   return e;
 }
 
+element* choose_from_tiers(tier* tiers, int candidates, const category_filter* filter, bool ahead,
+                           int day) {
+  if (candidates == 0) return nullptr;
+  for (int k = 0; k < kTierCount; ++k)
+    if (tiers[k].count > 0) return choose_and_push(tiers[k].items[rand_below(tiers[k].count)]);
+  return choose_and_push(oldest_ring_entry(filter, ahead, day));
+}
+
+struct at_once_query {
+  const category_filter* filter;
+  int day;
+  time_t now;
+};
+
+bool shown_at_once(element* e, void* context) {
+  const at_once_query* q = static_cast<const at_once_query*>(context);
+  return category_in_filter(q->filter, e->ctgr) && takes_precedence(e, q->day, q->now);
+}
+
 // Depth first, each child's subtree before the child itself.
 int first_due_category(int parent, const std::vector<std::vector<int>>& children,
                        const category_counts* counts, const category_filter* filter) {
@@ -193,7 +213,8 @@ element* select_next(const category_filter* filter, bool ahead, bool mix) {
   return mix ? select_next_element(filter, ahead) : select_next_by_tree(filter);
 }
 
-element* select_next_element(const category_filter* filter, bool ahead) {
+// The plain walk: every due element (every element, ahead) in due order.
+element* select_next_element_walk(const category_filter* filter, bool ahead) {
   time_t now = current_time();
   int day = today(now);
   if (!ldb.elements || (!ahead && ldb.elements->tmtrpt > day)) return nullptr;
@@ -221,10 +242,36 @@ element* select_next_element(const category_filter* filter, bool ahead) {
       tiers[1].add(e);
     }
   }
-  if (candidates == 0) return nullptr;
-  for (tier& t : tiers)
-    if (t.count > 0) return choose_and_push(t.items[rand_below(t.count)]);
-  return choose_and_push(oldest_ring_entry(filter, ahead, day));
+  return choose_from_tiers(tiers, candidates, filter, ahead, day);
+}
+
+// The same choice as the walk above. The walk returns the first element in
+// due order that may be shown at once, wherever it stands; such elements are
+// due exactly today with interval 0, and the index lists those in list order.
+// Without one, the walk's choice depends only on the tiers, which are settled
+// as soon as tier 1 is full: the walk below stops there.
+element* select_next_element(const category_filter* filter, bool ahead) {
+  time_t now = current_time();
+  int day = today(now);
+  if (!ldb.elements || (!ahead && ldb.elements->tmtrpt > day)) return nullptr;
+  if (!due_index_ready()) return select_next_element_walk(filter, ahead);
+  at_once_query query = {filter, day, now};
+  if (element* e = due_index_find_ivl0(day, shown_at_once, &query)) return choose_and_push(e);
+  tier tiers[kTierCount];
+  int candidates = 0;
+  for (element* e = ldb.elements; e && (ahead || e->tmtrpt <= day) && tiers[0].count < kTierSize;
+       e = e->next) {
+    if (!category_in_filter(filter, e->ctgr)) continue;
+    ++candidates;
+    if (in_ring(e)) continue;
+    if (!ring_crosses(e) && static_cast<int64_t>(e->id) + kFreshSeconds <= now)
+      tiers[0].add(e);
+    else if (ring_has_twin(e))
+      tiers[2].add(e);
+    else
+      tiers[1].add(e);
+  }
+  return choose_from_tiers(tiers, candidates, filter, ahead, day);
 }
 
 element* select_next_by_tree(const category_filter* filter) {
@@ -330,6 +377,7 @@ void element_restore(element* e, const element* saved) {
 
 int count_due(int days_ahead, const category_filter* filter) {
   int last = today() + days_ahead;
+  if (!filter && due_index_ready()) return due_index_count_upto(last);
   int n = 0;
   for (element* e = ldb.elements; e && e->tmtrpt <= last; e = e->next)
     if (category_in_filter(filter, e->ctgr)) ++n;

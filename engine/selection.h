@@ -28,6 +28,10 @@ void get_day_start(int* hour, int* minute);
 
 element* select_next(const category_filter* filter, bool ahead, bool mix);
 element* select_next_element(const category_filter* filter, bool ahead);
+// The same choice made by walking the due part of the list, without the due
+// index; select_next_element falls back to it for an unsorted list, and the
+// tests hold the two against each other.
+element* select_next_element_walk(const category_filter* filter, bool ahead);
 element* select_next_by_tree(const category_filter* filter);
 void recent_push(element* e);
 element* sstick_partner(const element* e);

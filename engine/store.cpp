@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 
@@ -47,10 +50,25 @@ bool same_text(const char* x, const char* y) {
 // queue_item_add stays constant-time during large imports. Other code links
 // and edits queue items directly, so the index remembers the state of the
 // queue it was built for and rebuilds itself when that state has moved.
+//
+// The table is open addressing with linear probing, at most half full: one
+// probe finds an item where a node-based map chases pointers. An item is
+// found again for erasing by the hash of its present texts; when they were
+// edited in place behind the index's back it is not found, and the index is
+// given up rather than left holding the item.
+
+struct queue_slot {
+  uint64_t key;
+  queue_item* item;  // null: free
+};
+
+struct queue_slot_traits {
+  static bool used(const queue_slot& s) { return s.item != nullptr; }
+  static uint64_t hash(const queue_slot& s) { return s.key >> 17; }
+};
 
 struct queue_index {
-  std::unordered_multimap<uint64_t, queue_item*> by_hash;
-  std::unordered_map<const queue_item*, uint64_t> hash_of;
+  open_table<queue_slot, queue_slot_traits> table;
   bool valid = false;
   unsigned long serial = 0;
   const queue_item* head = nullptr;
@@ -60,21 +78,91 @@ struct queue_index {
 
 queue_index qindex;
 
-uint64_t fnv1a(uint64_t h, const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
-    h ^= *p;
-    h *= 1099511628211ull;
+// Ids of the elements made from queue items since the last save.
+std::unordered_set<uint32_t> introduced_ids;
+
+// ---------------------------------------------------------------------------
+// Category name index: (place, name) -> the highest index of that name there,
+// the place being -1 for the roots and the parent's index otherwise, so that
+// category_find_or_add does not compare every category per name (files with
+// many categories looked each one up). Other code renames and moves
+// categories in place, so, like the queue index, it remembers the state it
+// was built for and is rebuilt once that has moved; a hit is checked against
+// the record before it is trusted.
+
+struct category_name_index {
+  std::unordered_map<std::string, int> by_place;
+  bool valid = false;
+  unsigned long serial = 0;
+  const category* const* array = nullptr;
+  int count = 0;
+};
+
+category_name_index cindex;
+
+std::string category_key(int place, const char* name) {
+  std::string key(reinterpret_cast<const char*>(&place), sizeof place);
+  return key += name ? name : "";
+}
+
+int category_place(int k) {
+  int parent = ldb.categories[k]->parent;
+  return parent == k ? -1 : parent;
+}
+
+void cindex_note_state() {
+  cindex.serial = ldb.change_serial;
+  cindex.array = ldb.categories;
+  cindex.count = ldb.category_count;
+}
+
+void cindex_ensure() {
+  if (cindex.valid && cindex.serial == ldb.change_serial && cindex.array == ldb.categories &&
+      cindex.count == ldb.category_count)
+    return;
+  cindex.by_place.clear();
+  cindex.by_place.reserve(static_cast<size_t>(ldb.category_count) + 16);
+  for (int k = 0; k < ldb.category_count; ++k)
+    cindex.by_place[category_key(category_place(k), ldb.categories[k]->name)] = k;
+  cindex.valid = true;
+  cindex_note_state();
+}
+
+// The highest index named name at place, or -1.
+int cindex_find(int place, const char* name) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cindex_ensure();
+    auto found = cindex.by_place.find(category_key(place, name));
+    if (found == cindex.by_place.end()) return -1;
+    int k = found->second;
+    if (k < ldb.category_count && category_place(k) == place && strcmp(ldb.categories[k]->name, name) == 0)
+      return k;
+    cindex.valid = false;  // changed behind our back
   }
-  return h;
+  return -1;
+}
+
+// Eight bytes a step; a text's end is marked so that ("ab","c") and ("a","bc")
+// hash apart.
+uint64_t mix_text(uint64_t h, const char* text) {
+  if (!text) text = "";
+  size_t n = strlen(text);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  memcpy(&tail, p, n);
+  h = (h ^ tail ^ (static_cast<uint64_t>(n) << 59)) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
 }
 
 uint64_t queue_key(int ctgr, const char* q, const char* a) {
-  uint64_t h = 14695981039346656037ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
-  h *= 1099511628211ull;
-  h = fnv1a(h, q);
-  h ^= 0xFF;  // separates q from a, so ("ab","c") and ("a","bc") differ
-  h *= 1099511628211ull;
-  return fnv1a(h, a);
+  uint64_t h = 0xCBF29CE484222325ull ^ static_cast<uint64_t>(ctgr & 0xFFFF);
+  return mix_text(mix_text(h, q) ^ 0xFF51AFD7ED558CCDull, a);
 }
 
 void qindex_note_state() {
@@ -84,23 +172,18 @@ void qindex_note_state() {
   qindex.count = ldb.queue_count;
 }
 
-void qindex_insert(queue_item* item) {
-  uint64_t h = queue_key(item->ctgr, item->q, item->a);
-  qindex.by_hash.emplace(h, item);
-  qindex.hash_of[item] = h;
-}
+void qindex_insert(queue_item* item, uint64_t key) { qindex.table.insert(queue_slot{key, item}); }
+
+void qindex_insert(queue_item* item) { qindex_insert(item, queue_key(item->ctgr, item->q, item->a)); }
 
 void qindex_erase(const queue_item* item) {
   if (!qindex.valid) return;
-  auto found = qindex.hash_of.find(item);
-  if (found == qindex.hash_of.end()) return;
-  auto range = qindex.by_hash.equal_range(found->second);
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == item) {
-      qindex.by_hash.erase(it);
-      break;
-    }
-  qindex.hash_of.erase(found);
+  queue_slot* slot = qindex.table.find(queue_key(item->ctgr, item->q, item->a) >> 17,
+                                       [item](const queue_slot& s) { return s.item == item; });
+  if (slot)
+    qindex.table.erase(slot);
+  else
+    qindex.valid = false;  // its texts changed in place: rebuild from the list
 }
 
 bool qindex_current() {
@@ -116,22 +199,19 @@ void qindex_begin_change() {
 
 void qindex_ensure() {
   if (qindex_current()) return;
-  qindex.by_hash.clear();
-  qindex.hash_of.clear();
-  qindex.by_hash.reserve(static_cast<size_t>(ldb.queue_count) + 16);
-  qindex.hash_of.reserve(static_cast<size_t>(ldb.queue_count) + 16);
+  qindex.table.clear();
+  qindex.table.reserve(static_cast<size_t>(ldb.queue_count) + 16);
   for (queue_item* i = ldb.queue; i; i = i->next) qindex_insert(i);
   qindex.valid = true;
   qindex_note_state();
 }
 
-queue_item* qindex_find(int ctgr, const char* q, const char* a) {
-  auto range = qindex.by_hash.equal_range(queue_key(ctgr, q, a));
-  for (auto it = range.first; it != range.second; ++it) {
-    queue_item* i = it->second;
-    if (i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q)) return i;
-  }
-  return nullptr;
+queue_item* qindex_find(uint64_t key, int ctgr, const char* q, const char* a) {
+  queue_slot* slot = qindex.table.find(key >> 17, [&](const queue_slot& s) {
+    const queue_item* i = s.item;
+    return s.key == key && i->ctgr == ctgr && same_text(i->a, a) && same_text(i->q, q);
+  });
+  return slot ? slot->item : nullptr;
 }
 
 // After a change made by this file, the index is current again.
@@ -175,13 +255,14 @@ int delete_elements_where(Pred doomed) {
   if (deleted) {
     ldb.element_count -= deleted;
     ldb.insert_cursor = nullptr;
+    due_index_invalidate();
     touch_db();
   }
   return deleted;
 }
 
 template <typename Pred>
-int delete_queue_items_where(Pred doomed) {
+int delete_queue_items_where(Pred doomed, bool mark_changed = true) {
   qindex_begin_change();
   int deleted = 0;
   queue_item** link = &ldb.queue;
@@ -201,7 +282,7 @@ int delete_queue_items_where(Pred doomed) {
   ldb.queue_tail = last;
   if (deleted) {
     ldb.queue_count -= deleted;
-    touch_db();
+    if (mark_changed) touch_db();
     qindex_resync();
   }
   return deleted;
@@ -309,36 +390,54 @@ void element_insert_sorted(element* e) {
     ldb.insert_cursor = nullptr;
     return;
   }
+  const bool indexed = due_index_live();
+  // A change behind the index's back: it is rebuilt when next needed.
+  if (!indexed) due_index_invalidate();
   if (!ldb.elements || ldb.elements->tmtrpt > e->tmtrpt) {
     // Into an empty list the cursor can name nothing.
     if (!ldb.elements) ldb.insert_cursor = nullptr;
     e->next = ldb.elements;
     ldb.elements = e;
+    if (indexed) due_index_linked(e, nullptr);
     return;
   }
-  element* p = ldb.elements;
-  element* c = ldb.insert_cursor;
-  if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
-  while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  element* p;
+  if (indexed) {
+    // The last element due no later than e: where the walk below would stop.
+    p = due_index_last_upto(e->tmtrpt);
+  } else {
+    p = ldb.elements;
+    element* c = ldb.insert_cursor;
+    if (c && c != e && c->tmtrpt <= e->tmtrpt) p = c;
+    while (p->next && p->next->tmtrpt <= e->tmtrpt) p = p->next;
+  }
   e->next = p->next;
   p->next = e;
   ldb.insert_cursor = p;
+  if (indexed) due_index_linked(e, p);
 }
 
 element* element_unlink(element* e) {
   touch_db();
   element* prev = nullptr;
-  for (element* p = ldb.elements; p; prev = p, p = p->next) {
-    if (p != e) continue;
-    if (prev)
-      prev->next = e->next;
-    else
-      ldb.elements = e->next;
-    if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
-    e->next = nullptr;
-    return e;
+  const bool indexed = due_index_live();
+  if (indexed) {
+    if (!due_index_prev(e, &prev)) return nullptr;
+  } else {
+    due_index_invalidate();
+    element* p = ldb.elements;
+    for (; p && p != e; prev = p, p = p->next) {
+    }
+    if (!p) return nullptr;
   }
-  return nullptr;
+  if (prev)
+    prev->next = e->next;
+  else
+    ldb.elements = e->next;
+  if (ldb.insert_cursor == e) ldb.insert_cursor = prev;
+  if (indexed) due_index_unlinked(e, prev);
+  e->next = nullptr;
+  return e;
 }
 
 element* element_delete(element* e) {
@@ -364,6 +463,8 @@ void erase_memory_after_ll() {
   ldb.elements = nullptr;
   ldb.element_count = 0;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
+  introduced_ids.clear();
   for (element*& r : ldb.recent) r = nullptr;
   ldb.recent_pos = 0;
   // The forced-review set points into the list just freed.
@@ -415,25 +516,37 @@ queue_item* queue_item_new(const char* q, const char* a, int ctgr) {
   return nullptr;
 }
 
-queue_item* queue_item_append(queue_item* item) {
-  if (!item) return nullptr;
+namespace {
+
+queue_item* append_with_key(queue_item* item, const uint64_t* key) {
   qindex_begin_change();
   if (!ldb.next_queue_id) ldb.next_queue_id = 1;
   item->id = ldb.next_queue_id++;
   queue_link_tail(item);
   ++ldb.queue_count;
   if (qindex.valid) {
-    qindex_insert(item);
+    if (key)
+      qindex_insert(item, *key);
+    else
+      qindex_insert(item);
     qindex_resync();
   }
   return item;
 }
 
+}  // namespace
+
+queue_item* queue_item_append(queue_item* item) {
+  if (!item) return nullptr;
+  return append_with_key(item, nullptr);
+}
+
 queue_item* queue_item_add(queue_item* item) {
   if (!item) return nullptr;
   qindex_ensure();
-  if (qindex_find(item->ctgr, item->q, item->a)) return nullptr;
-  queue_item_append(item);
+  uint64_t key = queue_key(item->ctgr, item->q, item->a);
+  if (qindex_find(key, item->ctgr, item->q, item->a)) return nullptr;
+  append_with_key(item, &key);
   touch_db();
   qindex_resync();
   return item;
@@ -467,6 +580,11 @@ queue_item* queue_item_delete(queue_item* item) {
     qindex_resync();
   }
   return following;
+}
+
+int queue_items_delete(const std::unordered_set<const queue_item*>& items, bool mark_changed) {
+  if (items.empty()) return 0;
+  return delete_queue_items_where([&items](const queue_item* q) { return items.count(q) != 0; }, mark_changed);
 }
 
 queue_item* queue_item_next(queue_item* item) { return item ? item->next : ldb.queue; }
@@ -523,6 +641,7 @@ element* introduce_queue_item(int grade, queue_item* item) {
   element* e = element_new(grade, item->q, item->a, item->ctgr);
   e->sstick = item->sstick;
   e->hstick = item->hstick;
+  introduced_ids.insert(e->id);
   uint32_t old_id = item->id;
   for (queue_item* i = ldb.queue; i; i = i->next) {
     if (i->sstick == old_id) i->sstick = e->id;
@@ -535,6 +654,16 @@ element* introduce_queue_item(int grade, queue_item* item) {
   queue_item_delete(item);
   return e;
 }
+
+std::vector<const element*> elements_introduced_since_save() {
+  std::vector<const element*> found;
+  if (introduced_ids.empty()) return found;
+  for (const element* e = ldb.elements; e; e = e->next)
+    if (introduced_ids.count(e->id)) found.push_back(e);
+  return found;
+}
+
+void introduced_since_save_forget() { introduced_ids.clear(); }
 
 queue_item* reset_element(element* e) {
   if (!e) return nullptr;
@@ -597,11 +726,8 @@ int category_find_or_add(const char* raw_name, int parent) {
   char name[kMaxCategoryName + 1];
   clean_category_name(raw_name, name);
   if (!name[0]) return 0;
-  for (int k = ldb.category_count - 1; k >= 0; --k) {
-    const category* c = ldb.categories[k];
-    bool placed = parent == -1 ? c->parent == k : (c->parent == parent && k != parent);
-    if (placed && strcmp(c->name, name) == 0) return k;
-  }
+  int found = cindex_find(parent, name);
+  if (found >= 0) return found;
   if (ldb.category_count >= kMaxCategories) {
     log_error("WARNING: too many categories; items of category \"%s\" go to the first category\n", name);
     return 0;
@@ -612,8 +738,12 @@ int category_find_or_add(const char* raw_name, int parent) {
   c->id = ++ldb.next_category_id;
   ldb.categories[index] = c;
   ++ldb.category_count;
+  cindex.by_place[category_key(category_place(index), name)] = index;
+  cindex_note_state();
   return index;
 }
+
+void category_index_invalidate() { cindex.valid = false; }
 
 void category_create_root() {
   ensure_category_slot();
@@ -623,6 +753,7 @@ void category_create_root() {
 }
 
 void categories_free() {
+  cindex.valid = false;
   for (int i = 0; i < ldb.category_count; ++i) free_category(ldb.categories[i]);
   free(ldb.categories);
   ldb.categories = nullptr;
@@ -698,6 +829,7 @@ void categories_sort() {
     if (--budget < 0) {
       log_error("WARNING: category %d is part of a parent cycle; it becomes a root category\n", k);
       ldb.categories[k]->parent = static_cast<uint16_t>(k);
+      cindex.valid = false;
       continue;
     }
     category_swap(k, parent_of(k));
@@ -849,7 +981,7 @@ int queue_remove_duplicates(int ignore_category) {
   for (size_t k = 1; k < items.size(); ++k)
     if (compare_items(items[k - 1], items[k], ignore_category != 0) == 0) doomed.insert(items[k]);
   if (doomed.empty()) return 0;
-  return delete_queue_items_where([&doomed](const queue_item* q) { return doomed.count(q) != 0; });
+  return queue_items_delete(doomed);
 }
 
 int elements_remove_duplicates(int ignore_category) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <unordered_set>
+#include <vector>
 
 // Texts are stored with a 16-bit length and cut here.
 constexpr int kMaxTextBytes = 8191;
@@ -19,6 +21,10 @@ constexpr int kMaxReviews = 127;
 // Category indexes and the count are 16-bit: a file that names more
 // categories puts the rest into category 0 instead of wrapping the count.
 constexpr int kMaxCategories = 65535;
+// Category levels the file readers hold: a category nested deeper is put one
+// level below the deepest (its items go to that deepest one), so no tree
+// they build is deeper than this plus one.
+constexpr int kHeldCategoryLevels = 63;
 // The category array grows by this many slots.
 constexpr int kCategoryGrowth = 64;
 // Size of the ring of recently shown elements.
@@ -136,6 +142,10 @@ queue_item* queue_item_append(queue_item* item);
 void queue_index_invalidate();
 queue_item* queue_item_unlink(queue_item* item);
 queue_item* queue_item_delete(queue_item* item);
+// Deletes these items in one pass over the queue (one queue_item_delete each
+// would walk the queue once per item); the number deleted. The database is
+// marked changed when any went and mark_changed is set.
+int queue_items_delete(const std::unordered_set<const queue_item*>& items, bool mark_changed = true);
 queue_item* queue_item_next(queue_item* item);
 int queue_count();
 queue_item* queue_item_by_id(uint32_t id);
@@ -144,6 +154,11 @@ queue_item* queue_find_q(const char* q, int ctgr);
 queue_item* queue_find_qa(const char* q, const char* a, int ctgr);
 int item_by_id(uint32_t id, element** e, queue_item** qi);
 element* introduce_queue_item(int grade, queue_item* item);
+// The elements made from queue items (introduce_queue_item) since the last
+// save, in due order: save_all keeps them in queue.txt until the elements
+// files that hold them are in place. save_all forgets them once saved.
+std::vector<const element*> elements_introduced_since_save();
+void introduced_since_save_forget();
 queue_item* reset_element(element* e);
 
 // Sticks
@@ -152,6 +167,9 @@ void set_hstick(uint32_t a, uint32_t b);
 
 // Categories
 int category_find_or_add(const char* name, int parent);
+// Forget the name index of category_find_or_add; code that renames or moves
+// categories in place without touch_db calls it.
+void category_index_invalidate();
 void category_create_root();
 void categories_free();
 int category_count();

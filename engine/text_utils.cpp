@@ -151,7 +151,11 @@ int strip_tags_to_buf(char* destination, const char* text, int size) {
   int counted = 0, written = 0;
   const char* p = text;
   while (*p && counted < size && written < size) {
-    if (at(p, "<b>") || at(p, "<u>") || at(p, "<s>")) {
+    if (*p != '<') {  // most bytes: no tag can start here
+      destination[written++] = *p == '\n' ? ' ' : *p;
+      ++counted;
+      ++p;
+    } else if (at(p, "<b>") || at(p, "<u>") || at(p, "<s>")) {
       p += 3;
     } else if (at(p, "</b>") || at(p, "</u>") || at(p, "</s>") || at(p, "</a>")) {
       p += 4;
@@ -221,6 +225,25 @@ bool is_valid_utf8(const char* text) {
     left -= n;
   }
   return true;
+}
+
+int utf8_to_code_points(const char* text, int length, uint32_t* out, int capacity) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  int count = 0;
+  for (int i = 0; i < length && count < capacity;) {
+    int n = utf8_seq_len(bytes + i, length - i);
+    uint32_t cp;
+    if (n <= 1) {
+      cp = bytes[i];
+      n = 1;
+    } else {
+      cp = bytes[i] & (0xFF >> (n + 1));
+      for (int k = 1; k < n; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+    }
+    out[count++] = cp;
+    i += n;
+  }
+  return count;
 }
 
 const char* category_path(int ctgr) {

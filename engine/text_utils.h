@@ -22,6 +22,10 @@ const char* short_text(const char* text);
 // expected, or a sequence running past available).
 int utf8_seq_len(const unsigned char* bytes, int available);
 bool is_valid_utf8(const char* text);
+// Decodes length bytes of UTF-8 into at most capacity code points and returns
+// how many it wrote. A malformed byte stands for itself, so that broken texts
+// can still be compared.
+int utf8_to_code_points(const char* text, int length, uint32_t* out, int capacity);
 
 // "root/child/name"; a static buffer that the next call overwrites.
 const char* category_path(int ctgr);

@@ -69,6 +69,18 @@ void stripe(NansTable* table, int row, int column) {
 
 NansTable* build_day_grid(FXDialogBox* dialog, const std::vector<dayEntry>& entries, FXint firstLabelWidth) {
   FXApp* app = dialog->getApp();
+  // The button row is built first, on the bottom side, so that the table's
+  // frame fills what it leaves: a filling frame built before it would take
+  // the whole height and push the Close button out of the window.
+  FXHorizontalFrame* bottom = new FXHorizontalFrame(dialog, LAYOUT_SIDE_BOTTOM | PACK_UNIFORM_WIDTH | LAYOUT_FILL_X,
+                                                    0, 0, 0, 0, 2, 2, 2, 0, 1, 1);
+  buttonVariableVisualPush* close = new buttonVariableVisualPush(
+      bottom, lang_text("&Close\t\tCloses this dialog.", "Zamknij\t\tZamyka ten dialog."), nullptr, dialog,
+      FXDialogBox::ID_CANCEL,
+      BUTTON_INITIAL | BUTTON_DEFAULT | FRAME_RAISED | FRAME_THICK | LAYOUT_CENTER_X | LAYOUT_BOTTOM, 0, 0, 0, 0,
+      38, 38, 2, 2);
+  close->setFocus();
+
   FXVerticalFrame* outer =
       new FXVerticalFrame(dialog, FRAME_SUNKEN | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, DEFAULT_SPACING,
                           DEFAULT_SPACING, DEFAULT_SPACING, DEFAULT_SPACING, 1, 1);
@@ -110,13 +122,5 @@ NansTable* build_day_grid(FXDialogBox* dialog, const std::vector<dayEntry>& entr
   table->setVisibleRows(kDayGridRows);
   table->setVisibleColumns(11);
 
-  FXHorizontalFrame* bottom =
-      new FXHorizontalFrame(dialog, PACK_UNIFORM_WIDTH | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 0, 1, 1);
-  buttonVariableVisualPush* close = new buttonVariableVisualPush(
-      bottom, lang_text("&Close\t\tCloses this dialog.", "Zamknij\t\tZamyka ten dialog."), nullptr, dialog,
-      FXDialogBox::ID_CANCEL,
-      BUTTON_INITIAL | BUTTON_DEFAULT | FRAME_RAISED | FRAME_THICK | LAYOUT_CENTER_X | LAYOUT_BOTTOM, 0, 0, 0, 0,
-      38, 38, 2, 2);
-  close->setFocus();
   return table;
 }

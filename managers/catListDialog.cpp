@@ -12,14 +12,18 @@
 #include "app/adjust_row.h"
 #include "app/lang.h"
 #include "app/myApp.h"
+#include "app/stored_size.h"
 #include "engine/lifecycle.h"
 #include "engine/stats.h"
 #include "managers/editCategoryName.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
 // ---- icons ------------------------------------------------------------------
 constexpr int kIconSize = 16;
+// A row's icon and the gap after it, before its name.
+constexpr int kRowIconRoom = kIconSize + 4;
 const FXColor kClear = FXRGB(255, 0, 255);
 const FXColor kOutline = FXRGB(96, 64, 0);
 const FXColor kFolder = FXRGB(240, 200, 80);
@@ -110,6 +114,13 @@ FXIMPLEMENT(myFoldingList, FXFoldingList, myFoldingListMap, ARRAYNUMBER(myFoldin
 myFoldingList::myFoldingList(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts)
     : FXFoldingList(p, tgt, sel, opts) {}
 
+FXint myFoldingList::getDefaultWidth() {
+  const int columns = getNumHeaders();
+  if (columns < 2) return FXFoldingList::getDefaultWidth();
+  const FXint names = getFont()->getTextWidth(getHeaderText(0)) + 2 * getIndent() + kRowIconRoom;
+  return columnWidth * (columns - 1) + names + verticalScrollBar()->getDefaultWidth();
+}
+
 void myFoldingList::layout() {
   FXFoldingList::layout();
   int columns = getNumHeaders();
@@ -191,7 +202,7 @@ catListDialog::catListDialog(FXWindow* owner, FXuint flags, const FXString& titl
         row,
         expand_help_marker(lang_text("Random\tPicking randomly item from the queue.txt\t@",
                                      "Losowo\tLosowe wybieranie elementów z queue.txt\t@")),
-        owner, ID_OWNER_TOGGLE_RANDOM_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
+        owner, main_window_ids::ID_TOGGLE_RANDOM_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
     random->setCheck(settings()->randomqueue != 0);
   }
   if (flags & CATLIST_ADD_TO_QUEUE)
@@ -199,7 +210,7 @@ catListDialog::catListDialog(FXWindow* owner, FXuint flags, const FXString& titl
                       expand_help_marker(lang_text(
                           "Add To The Queue\tAdd items to the queue (without grading), not to the learning process\t@",
                           "Dodaj do kolejki\tDodawaj elementy do kolejki (bez oceniania), nie do procesu nauki\t@")),
-                      owner, ID_OWNER_TOGGLE_INPUT_TO_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
+                      owner, main_window_ids::ID_INPUT_TO_QUEUE, CHECKBUTTON_NORMAL | LAYOUT_CENTER_Y);
   const FXuint buttonOpts = BUTTON_NORMAL | LAYOUT_RIGHT | LAYOUT_CENTER_Y;
   if (multiple) {
     acceptButton = new tlButton(row,
@@ -291,6 +302,7 @@ catListDialog::~catListDialog() {
 void catListDialog::create() {
   folderSheetIcon->create();
   FXDialogBox::create();
+  raise_to_default_size(this);
 }
 
 FXFoldingItem* catListDialog::findRow(int id) const {

@@ -21,11 +21,9 @@ enum : FXuint {
   CATLIST_DRAGGABLE = 0x80,
 };
 
-// Commands the picker's check boxes send to its owner (the main window).
-enum : FXSelector {
-  ID_OWNER_TOGGLE_RANDOM_QUEUE = 138,
-  ID_OWNER_TOGGLE_INPUT_TO_QUEUE = 217,
-};
+// The picker's "Random" and "Add To The Queue" check boxes send the main
+// window's ID_TOGGLE_RANDOM_QUEUE and ID_INPUT_TO_QUEUE to their owner
+// (window/main_window_ids.h).
 
 // A folding list whose columns after the first keep one fixed width, the
 // first taking the rest, and which sorts by a column when its head is clicked.
@@ -36,6 +34,9 @@ class myFoldingList : public FXFoldingList {
 
  public:
   myFoldingList(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts);
+  // Room for the fixed columns, the scroll bar and the first column's head
+  // with two levels of rows, so the names never vanish behind the numbers.
+  FXint getDefaultWidth() override;
   void layout() override;
   long onHeaderClicked(FXObject*, FXSelector, void*);
 

@@ -7,8 +7,8 @@
 #include "app/myApp.h"
 #include "engine/similarity.h"
 #include "engine/text_utils.h"
-
-find_pattern_source find_patterns_hook = nullptr;
+#include "widgets/myText.h"
+#include "window/qv_window.h"
 
 namespace {
 
@@ -19,27 +19,6 @@ constexpr int kPatternPoints = 255;
 constexpr int kPatternBytes = 254;
 // An item text holds at most 8191 bytes, so never more code points.
 constexpr int kTextPoints = 8192;
-
-// Decodes UTF-8 into at most capacity code points; a malformed byte stands
-// for itself so that broken texts can still be compared.
-int decode_utf8(const char* text, int length, uint32_t* out, int capacity) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  int count = 0;
-  for (int i = 0; i < length && count < capacity;) {
-    int n = utf8_seq_len(bytes + i, length - i);
-    uint32_t cp;
-    if (n <= 1) {
-      cp = bytes[i];
-      n = 1;
-    } else {
-      cp = bytes[i] & (0xFF >> (n + 1));
-      for (int k = 1; k < n; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-    }
-    out[count++] = cp;
-    i += n;
-  }
-  return count;
-}
 
 struct prepared_pattern {
   FX::FXString text;
@@ -81,7 +60,7 @@ void prepare_similar(prepared_pattern& p) {
     length = kPatternBytes;
     while (length > 0 && (static_cast<unsigned char>(p.text[length]) & 0xC0) == 0x80) --length;
   }
-  p.point_count = decode_utf8(p.text.text(), length, p.points, kPatternPoints - 1);
+  p.point_count = utf8_to_code_points(p.text.text(), length, p.points, kPatternPoints - 1);
 }
 
 // Preparation of a beginning call; false when nothing can match.
@@ -89,7 +68,10 @@ bool prepare(find_state& s, const char** message) {
   s.ready = false;
   s.question.text = FX::FXString();
   s.answer.text = FX::FXString();
-  if (find_patterns_hook) find_patterns_hook(s.question.text, s.answer.text);
+  if (main_window) {
+    s.question.text = main_window->questionEditor->getText();
+    s.answer.text = main_window->answerEditor->getText();
+  }
   if (s.question.text.empty() && s.answer.text.empty()) return false;
   s.mode = application ? application->search_mode : kModeNormal;
   s.case_sensitive = application && application->search_case_sensitive;
@@ -183,7 +165,7 @@ void set_search_text(FX::FXString& destination, const char* text) {
 
 bool find_similar_in_text(const FX::FXString& text, const uint32_t* pattern, int n) {
   static uint32_t points[kTextPoints];
-  const int m = decode_utf8(text.text(), text.length(), points, kTextPoints);
+  const int m = utf8_to_code_points(text.text(), text.length(), points, kTextPoints);
   if (n >= m) return is_similar_text(pattern, n, points, m);
   for (int w = m - n; w >= 0; --w)
     if (is_similar_text(pattern, n, points + w, n)) return true;

@@ -4,9 +4,11 @@
 // search_questions_only, ignore_filenames).
 //
 // A search is begun by a call without a start item, which reads the patterns
-// and prepares them; calls with a start item continue after it with what that
-// call prepared, so a caller can collect every match at once or spread a
-// long count over idle-time slices.
+// and prepares them: the plain texts of the main window's question and answer
+// editors (without a main window both are empty and nothing matches). Calls
+// with a start item continue after it with what that call prepared, so a
+// caller can collect every match at once or spread a long count over
+// idle-time slices.
 #pragma once
 
 #include <fx.h>
@@ -14,12 +16,6 @@
 #include <cstdint>
 
 #include "engine/store.h"
-
-// Where a beginning search takes its two patterns from: the main window sets
-// it to read the plain texts of its question and answer editors. While it is
-// unset both patterns are empty and nothing matches.
-typedef void (*find_pattern_source)(FX::FXString& question, FX::FXString& answer);
-extern find_pattern_source find_patterns_hook;
 
 // The search text of an item text: its markup removed and, while
 // ignore_filenames is on, cut where the first media block begins (with it

@@ -17,8 +17,8 @@ protected:
 public:
   enum { ID_TEXT = 62 };
 
-  // The two addresses are the main window's current-element and
-  // current-queue-item pointers, read at every GUI update.
+  // The two addresses are those of the main window's item on screen,
+  // current_element and current_queue_item, read at every GUI update.
   item_stats(FXWindow* owner, element** currentElement, queue_item** currentQueueItem);
   ~item_stats() override;
 

@@ -2,6 +2,7 @@
 
 #include "app/lang.h"
 #include "widgets/buttonNoFocus.h"
+#include "window/main_window_ids.h"
 
 FXIMPLEMENT(searchPanel, FXHorizontalFrame, nullptr, 0)
 
@@ -16,9 +17,9 @@ searchPanel::searchPanel(FXComposite* parent, FXObject* mainWindow)
       row,
       lang_text("Categories\tIf the button is pushed, only selected categories will be searched\t@",
                 "Kategorie\tJeśli przycisk jest wciśnięty, przeszukiwane są tylko wybrane kategorie\t@"),
-      nullptr, mainWindow, ID_FIND_CATEGORIES);
+      nullptr, mainWindow, main_window_ids::ID_FIND_CATEGORIES);
 
-  mode = new FXListBox(row, mainWindow, ID_FIND_MODE);
+  mode = new FXListBox(row, mainWindow, main_window_ids::ID_FIND_MODE);
   mode->appendItem(lang_text("Normal", "Normalne"));
   mode->appendItem("Regex");
   mode->appendItem(lang_text("Similar", "Podobne"));
@@ -32,7 +33,7 @@ searchPanel::searchPanel(FXComposite* parent, FXObject* mainWindow)
       "przybliżone, element może zawierać podobny tekst, tj. różniący się 1-2 literami\nDokładne -> element "
       "musi się zgadzać co do każdego znaku"));
 
-  scope = new FXListBox(row, mainWindow, ID_FIND_SCOPE);
+  scope = new FXListBox(row, mainWindow, main_window_ids::ID_FIND_SCOPE);
   scope->appendItem(lang_text("All items", "Wszystkie"));
   scope->appendItem(lang_text("Regular", "Normalne"));
   scope->appendItem(lang_text("Queued", "Skolejkowane"));
@@ -52,15 +53,15 @@ searchPanel::searchPanel(FXComposite* parent, FXObject* mainWindow)
   ignoreCase = new FXMenuCheck(pane,
                                lang_text("Ignore case\t\tCase insensitive matching.",
                                          "Ignoruj wielkość liter\t\tDopasowanie bez rozróżniania wielkości liter."),
-                               mainWindow, ID_FIND_IGNORE_CASE);
+                               mainWindow, main_window_ids::ID_FIND_IGNORE_CASE);
   questionsOnly = new FXMenuCheck(
       pane, lang_text("Questions only\t\tSearch only questions.", "Tylko pytania\t\tSzukaj tylko w pytaniach."),
-      mainWindow, ID_FIND_QUESTIONS_ONLY);
+      mainWindow, main_window_ids::ID_FIND_QUESTIONS_ONLY);
   ignoreFilenames = new FXMenuCheck(
       pane,
       lang_text("Ignore filenames\t\tDon't search in sounds and images filenames.",
                 "Ignoruj nazwy plików\t\tNie szukaj w nazwach plików dźwięków i obrazów."),
-      mainWindow, ID_FIND_IGNORE_FILENAMES);
+      mainWindow, main_window_ids::ID_FIND_IGNORE_FILENAMES);
 }
 
 searchPanel::~searchPanel() {

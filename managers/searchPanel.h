@@ -14,16 +14,8 @@ protected:
   searchPanel() {}
 
 public:
-  // The ids the widgets send to the main window.
-  enum {
-    ID_FIND_MODE = 61,
-    ID_FIND_IGNORE_CASE = 62,
-    ID_FIND_QUESTIONS_ONLY = 63,
-    ID_FIND_SCOPE = 64,
-    ID_FIND_CATEGORIES = 65,
-    ID_FIND_IGNORE_FILENAMES = 66
-  };
-
+  // The widgets send the main window's ID_FIND_* ids
+  // (window/main_window_ids.h).
   searchPanel(FXComposite* parent, FXObject* mainWindow);
   virtual ~searchPanel();
 

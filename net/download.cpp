@@ -16,15 +16,18 @@
 //   equal the time of the last save.
 #include <zlib.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/store.h"
 #include "net/session.h"
@@ -36,6 +39,7 @@ constexpr int kWeightBytes = kAnnWeightCount * 4;
 constexpr int kCaseBytes = 20;
 constexpr int kCaseInputBytes = 1024;
 constexpr int kCaseOutputBytes = 4096;
+// Room kept behind the cases in the network's array.
 constexpr int kCaseArrayGrowth = 4096;
 // Far above any real database, far below what would exhaust memory. The
 // record stream is compressed, so a few megabytes from the server can inflate
@@ -53,6 +57,10 @@ constexpr int kErrRecordLimit = 12651;     // a text, name or count beyond the s
 constexpr int kErrCategoryIndex = 12653;   // an item or parent names no category
 constexpr int kErrTooManyRecords = 12655;
 constexpr int kErrTooManyCases = 11181;
+constexpr int kErrNotFinite = 11183;       // a weight or a case that is not a finite number
+constexpr int kErrCategoryTree = 12657;    // a parent cycle, or a chain deeper than the files hold
+// The deepest category chain the file readers build.
+constexpr int kMaxCategoryDepth = kHeldCategoryLevels + 1;
 
 enum change_type : uint8_t {
   kChangeElement = 1,
@@ -211,6 +219,41 @@ void receive_queue_item(ccr* r) {
   c->data = item;
 }
 
+// The received parents must form a tree no deeper than the files hold: a
+// cycle would cost the next save's sort time growing with the cube of the
+// count and end in a root the server never had, and a deep chain would
+// overflow the stack of the recursive writers.
+void check_category_tree(category* const* cats, int n) {
+  std::vector<int> depth(n, 0);  // 0 not yet known, -1 on the walk being made
+  std::vector<int> walk;
+  for (int i = 0; i < n; i++) {
+    int c = i;
+    bool root = false;
+    while (depth[c] == 0) {
+      depth[c] = -1;
+      walk.push_back(c);
+      if (cats[c]->parent == c) {
+        root = true;
+        break;
+      }
+      c = cats[c]->parent;
+    }
+    if (!root && depth[c] < 0) {
+      net_log("ERROR: the server sent categories whose parents form a cycle");
+      net_raise(kErrCategoryTree);
+    }
+    int d = root ? 0 : depth[c];
+    for (auto k = walk.rbegin(); k != walk.rend(); ++k) {
+      if (++d > kMaxCategoryDepth) {
+        net_log("ERROR: the server sent categories nested deeper than %d levels", kMaxCategoryDepth);
+        net_raise(kErrCategoryTree);
+      }
+      depth[*k] = d;
+    }
+    walk.clear();
+  }
+}
+
 void receive_categories(ccr* r) {
   uint16_t n = ccr_u16(r);
   if (n == 0) {
@@ -249,6 +292,7 @@ void receive_categories(ccr* r) {
     k->afont = ccr_text8(r);
     k->id = static_cast<uint16_t>(i + 1);
   }
+  check_category_tree(cats, n);
 }
 
 // The category count that holds once the download is applied.
@@ -345,17 +389,25 @@ void receive_records(int socket) {
   check_local_items_fit(final_category_count());
 }
 
+// A NaN or an infinity would spread through training and collapse the
+// intervals; the file loaders drop them, a download is refused.
+[[noreturn]] void not_finite() {
+  net_log("ERROR: the server sent weights or training cases that are not finite numbers");
+  net_raise(kErrNotFinite);
+}
+
 // Takes every complete case out of the output area; returns the bytes left.
 unsigned take_cases(unsigned char* area, unsigned have) {
   unsigned used = 0;
   for (; have - used >= static_cast<unsigned>(kCaseBytes); used += kCaseBytes) {
     if (static_cast<long>(received_cases.size()) >= kMaxDownloadCases) net_raise(kErrTooManyCases);
-    if (received_cases.size() == received_cases.capacity())
-      received_cases.reserve(received_cases.size() + kCaseArrayGrowth);
-    training_case* c = static_cast<training_case*>(xmalloc(sizeof(training_case)));
-    for (int i = 0; i < 4; i++) c->in[i] = get_f32(area + used + 4 * i);
-    c->target = get_f32(area + used + 16);
-    received_cases.push_back(c);
+    training_case c;
+    for (int i = 0; i < 4; i++) c.in[i] = get_f32(area + used + 4 * i);
+    c.target = get_f32(area + used + 16);
+    if (!training_case_is_finite(c)) not_finite();
+    // push_back grows the array geometrically: millions of cases cost linear time.
+    received_cases.push_back(static_cast<training_case*>(xmalloc(sizeof(training_case))));
+    *received_cases.back() = c;
   }
   memmove(area, area + used, have - used);
   return have - used;
@@ -377,6 +429,12 @@ void receive_cases(int socket) {
   if (read_netdata(socket, length, 4) != 4) net_raise(11129);
   uint32_t left = get_u32(length);
   if (left == 0) return;
+  // More compressed bytes than the most cases taken can fill is refused before
+  // anything is read or inflated.
+  if (left > compressBound(static_cast<uLong>(kMaxDownloadCases) * kCaseBytes)) {
+    net_log("ERROR: the server announced %lu bytes of training cases", static_cast<unsigned long>(left));
+    net_raise(kErrTooManyCases);
+  }
   unsigned char input[kCaseInputBytes];
   unsigned char area[kCaseOutputBytes];
   unsigned have = 0;
@@ -411,11 +469,21 @@ void receive_cases(int socket) {
 // Elements that take a new place in the list: new ones and changed ones,
 // unlinked and merged back in one pass at the end (one insertion each would
 // walk the list per record).
+struct member_traits {
+  static bool used(element* const& e) { return e != nullptr; }
+  static uint64_t hash(element* const& e) { return mix64(reinterpret_cast<uintptr_t>(e)); }
+};
+
 struct resort_batch {
-  std::vector<element*> order;           // arrival order
-  std::unordered_set<element*> members;
+  std::vector<element*> order;  // arrival order
+  open_table<element*, member_traits> members;
+  bool has(element* e) {
+    return members.find(member_traits::hash(e), [e](element* const& m) { return m == e; }) != nullptr;
+  }
   void add(element* e) {
-    if (members.insert(e).second) order.push_back(e);
+    if (has(e)) return;
+    members.insert(e);
+    order.push_back(e);
   }
 };
 
@@ -454,7 +522,7 @@ void merge_batch(resort_batch& batch) {
   element* rest = nullptr;
   element** tail = &rest;
   for (element* e = ldb.elements; e; e = e->next) {
-    if (batch.members.count(e)) continue;
+    if (batch.has(e)) continue;
     *tail = e;
     tail = &e->next;
   }
@@ -474,6 +542,7 @@ void merge_batch(resort_batch& batch) {
   *tail = nullptr;
   ldb.elements = merged;
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   touch_db();
 }
 
@@ -543,7 +612,14 @@ void apply_download(const sync_server_state& st) {
   ldb.time_of_start = st.time_of_start;
   ldb.last_modified = static_cast<time_t>(st.last_modified - st.offset);
   queue_index_invalidate();
+  // Room for every received element up front: tables that double while a
+  // million elements arrive would hold their old and new slots at once.
+  size_t received = 0;
+  for (const pending_change* c = changes_head; c; c = c->next) received += c->type == kChangeElement;
   resort_batch batch;
+  batch.members.reserve(received);
+  batch.order.reserve(received);
+  element_tree_reserve(received);
   while (changes_head) {
     pending_change* c = changes_head;
     changes_head = c->next;
@@ -570,7 +646,10 @@ void sync_download(int socket, const sync_server_state& state) {
   receive_records(socket);
   unsigned char w[kWeightBytes];
   if (read_netdata(socket, w, kWeightBytes) != kWeightBytes) throw sync_failure{};
-  for (int i = 0; i < kAnnWeightCount; i++) received_weights[i] = get_f32(w + 4 * i);
+  for (int i = 0; i < kAnnWeightCount; i++) {
+    received_weights[i] = get_f32(w + 4 * i);
+    if (!std::isfinite(received_weights[i])) not_finite();
+  }
   receive_cases(socket);
   apply_download(state);
 }

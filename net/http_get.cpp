@@ -9,14 +9,19 @@
 // - A body of known length must arrive whole; a body without a length ends
 //   when the server closes the connection, and only that close is a normal
 //   end (a reset, a stall or a cancel is not).
-// - Only a 2xx answer is saved; a redirect is followed through its Location
-//   line, up to kHttpMaxRedirects times.
+// - Only a 2xx answer is saved; a redirect (3xx) is followed through its
+//   Location line, with the address as sent, up to kHttpMaxRedirects times.
+// - Header names are matched in any case at the start of their line.
+// - The header's size and the whole download's time are bounded, so a server
+//   that sends header lines without end, or trickles its bytes just fast
+//   enough for the stall limit, cannot hold the program.
 #include "net/http_get.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -29,6 +34,7 @@
 #include "net/session.h"
 
 int http_port = 80;
+int http_request_limit_ms = kHttpRequestLimitMs;
 
 namespace {
 
@@ -92,12 +98,25 @@ struct body_file {
   }
 };
 
+// One download's connection: its socket, the time by which the whole
+// download must be done, and what is left of the header's size.
+struct http_conn {
+  int fd;
+  long long deadline_ms;  // < 0: none
+  long header_left;       // < 0: no limit
+};
+
 // Up to max bytes; 0 when the server has closed the connection, -1 on a
-// failure (reset, stall beyond the session's limit, cancel).
-int recv_some(int socket, char* buffer, int max) {
+// failure (reset, stall beyond the session's limit, the download's time used
+// up, cancel).
+int recv_some(const http_conn& c, char* buffer, int max) {
   long long stalled_since = -1;
   for (;;) {
-    ssize_t n = recv(socket, buffer, static_cast<size_t>(max), 0);
+    if (c.deadline_ms >= 0 && now_ms() > c.deadline_ms) {
+      net_log("WARNING: http_get(): no whole answer within %d seconds, giving up", http_request_limit_ms / 1000);
+      return -1;
+    }
+    ssize_t n = recv(c.fd, buffer, static_cast<size_t>(max), 0);
     if (net_session.cancel) return -1;
     if (n >= 0) return static_cast<int>(n);
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
@@ -108,22 +127,65 @@ int recv_some(int socket, char* buffer, int max) {
                 "read_netdata", max, net_test_limits.stall_ms / 1000);
       return -1;
     }
-    if (net_wait(socket, 1)) return -1;
+    if (net_wait(c.fd, 1)) return -1;
   }
 }
 
-// "http/1.x 200 ok" -> 200; 0 when the line is no status line.
+// Exactly n bytes; false when the connection ended or failed first.
+bool recv_exact(const http_conn& c, char* buffer, int n) {
+  for (int got = 0; got < n;) {
+    int r = recv_some(c, buffer + got, n - got);
+    if (r <= 0) return false;
+    got += r;
+  }
+  return true;
+}
+
+// One header line with carriage returns dropped, ending in "\n": at most
+// kLineKeep characters are kept, the rest of a longer line is dropped. Every
+// byte read counts against the header's size. False when the connection
+// failed or the header grew too long.
+bool read_header_line(http_conn& c, char line[kHttpLineBytes], bool lower_case) {
+  int kept = 0;
+  for (;;) {
+    char ch;
+    if (c.header_left == 0) {
+      net_log("WARNING: http_get(): the header is longer than %d bytes, giving up", kHttpHeaderLimitBytes);
+      return false;
+    }
+    if (!recv_exact(c, &ch, 1)) {
+      log_error("http_readline_lowercase(): recv() returned error, ii=%d", kept);
+      return false;
+    }
+    if (c.header_left > 0) c.header_left--;
+    if (ch == '\r') continue;
+    if (ch == '\n') break;
+    if (lower_case) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    if (kept < kLineKeep) line[kept++] = ch;
+  }
+  line[kept++] = '\n';
+  line[kept] = 0;
+  return true;
+}
+
+// "HTTP/1.x 200 OK" -> 200; 0 when the line is no status line.
 int status_code(const char* line) {
-  if (strncmp(line, "http/", 5) != 0) return 0;
+  if (strncasecmp(line, "http/", 5) != 0) return 0;
   const char* space = strchr(line, ' ');
   return space ? atoi(space + 1) : 0;
 }
 
-// The first run of digits behind "content-length:"; false when there is none.
-bool content_length(const char* line, unsigned long long* length) {
-  const char* p = strstr(line, "content-length:");
-  if (!p) return false;
-  p += strlen("content-length:");
+// The value of the header line when the line is that header (its name at the
+// start, in any case), with the blanks after the colon skipped; else null.
+const char* header_value(const char* line, const char* name) {
+  size_t n = strlen(name);
+  if (strncasecmp(line, name, n) != 0) return nullptr;
+  return line + n + strspn(line + n, " \t");
+}
+
+// The first run of digits of a Content-Length value; false when there is none.
+bool content_length(const char* value, unsigned long long* length) {
+  const char* p = value;
   while (*p && *p != '\n' && !isdigit(static_cast<unsigned char>(*p))) p++;
   if (!isdigit(static_cast<unsigned char>(*p))) return false;
   unsigned long long n = 0;
@@ -135,26 +197,28 @@ bool content_length(const char* line, unsigned long long* length) {
   return true;
 }
 
-int read_known_body(int socket, body_file& file, unsigned long long length) {
+int read_known_body(const http_conn& c, body_file& file, unsigned long long length) {
   char block[kBlockBytes];
   while (length > 0) {
     int n = length < kBlockBytes ? static_cast<int>(length) : kBlockBytes;
-    if (read_netdata(socket, block, n) != n) return kHttpBodyFailed;
+    if (!recv_exact(c, block, n)) return kHttpBodyFailed;
     if (!file.write(block, static_cast<size_t>(n))) return kHttpCannotCreate;
     length -= static_cast<unsigned long long>(n);
   }
   return kHttpDone;
 }
 
-int read_body_to_close(int socket, body_file& file) {
+int read_body_to_close(const http_conn& c, body_file& file) {
   char block[kBlockBytes];
   for (;;) {
-    int n = recv_some(socket, block, kBlockBytes);
+    int n = recv_some(c, block, kBlockBytes);
     if (n == 0) return kHttpDone;
     if (n < 0) return kHttpBodyBroken;
     if (!file.write(block, static_cast<size_t>(n))) return kHttpCannotCreate;
   }
 }
+
+int http_get_until(const char* address, const char* target, int depth, long long deadline_ms);
 
 int resolve_and_connect(const char* host) {
   hostent* entry = gethostbyname(host);
@@ -170,23 +234,13 @@ int resolve_and_connect(const char* host) {
 int (*http_connect)(const char* host) = resolve_and_connect;
 
 char* http_readline_lowercase(int socket, char line[kHttpLineBytes]) {
-  int kept = 0;
-  for (;;) {
-    char c;
-    if (read_netdata(socket, &c, 1) != 1) {
-      log_error("http_readline_lowercase(): recv() returned error, ii=%d", kept);
-      return nullptr;
-    }
-    if (c == '\r') continue;
-    if (c == '\n') break;
-    if (kept < kLineKeep) line[kept++] = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  }
-  line[kept++] = '\n';
-  line[kept] = 0;
-  return line;
+  http_conn c{socket, -1, -1};
+  return read_header_line(c, line, true) ? line : nullptr;
 }
 
-int http_get(const char* address, const char* target, int depth) {
+namespace {
+
+int http_get_until(const char* address, const char* target, int depth, long long deadline_ms) {
   size_t scheme = strlen(kScheme);
   if (!address || strncmp(address, kScheme, scheme) != 0) return kHttpNotHttp;
   const char* slash = strchr(address + scheme, '/');
@@ -205,31 +259,33 @@ int http_get(const char* address, const char* target, int depth) {
   if (length >= static_cast<int>(sizeof request)) length = sizeof request - 1;
   if (send_netdata(s.fd, request, length) != length) return kHttpSendFailed;
 
+  http_conn c{s.fd, deadline_ms, kHttpHeaderLimitBytes};
   char line[kHttpLineBytes];
-  if (!http_readline_lowercase(s.fd, line)) return kHttpHeaderFailed;
+  if (!read_header_line(c, line, false)) return kHttpHeaderFailed;
   int status = status_code(line);
+  bool redirect = status >= 300 && status <= 399;
   bool redirect_refused = false;
   bool known = false;
   unsigned long long body_length = 0;
   for (;;) {
-    if (!http_readline_lowercase(s.fd, line)) return kHttpHeaderFailed;
+    if (!read_header_line(c, line, false)) return kHttpHeaderFailed;
     if (line[0] == '\n') break;
-    if (strncmp(line, "location:", 9) == 0) {
-      char* value = line + 9;
-      value += strspn(value, " \t");
-      value[strcspn(value, "\n")] = 0;
+    const char* value;
+    // Only a redirect's Location is followed, with the case the server sent.
+    if (redirect && (value = header_value(line, "location:")) != nullptr) {
+      std::string next(value, strcspn(value, "\n"));
       if (depth + 1 <= kHttpMaxRedirects) {
         close(s.fd);
         s.fd = -1;
-        return http_get(value, target, depth + 1);
+        return http_get_until(next.c_str(), target, depth + 1, deadline_ms);
       }
       redirect_refused = true;
       continue;
     }
-    if (content_length(line, &body_length)) {
+    if ((value = header_value(line, "content-length:")) != nullptr && content_length(value, &body_length)) {
       known = true;
       do {
-        if (!http_readline_lowercase(s.fd, line)) return kHttpHeaderRestFailed;
+        if (!read_header_line(c, line, false)) return kHttpHeaderRestFailed;
       } while (line[0] != '\n');
       break;
     }
@@ -242,13 +298,19 @@ int http_get(const char* address, const char* target, int depth) {
 
   body_file file;
   if (!file.open(target)) return kHttpCannotCreate;
-  int rc = known ? read_known_body(s.fd, file, body_length) : read_body_to_close(s.fd, file);
+  int rc = known ? read_known_body(c, file, body_length) : read_body_to_close(c, file);
   if (rc != kHttpDone) return rc;
   return file.commit() ? kHttpDone : kHttpCannotCreate;
 }
 
+}  // namespace
+
+int http_get(const char* address, const char* target, int depth) {
+  return http_get_until(address, target, depth, now_ms() + http_request_limit_ms);
+}
+
 int http_get_file(const char* address, const char* target) {
   // A cancel left over from an earlier operation must not end this one.
-  net_session.cancel = 0;
+  net_drop_stale_cancel();
   return http_get(address, target, 0);
 }

@@ -32,6 +32,12 @@ char* http_readline_lowercase(int socket, char line[kHttpLineBytes]);
 
 // The port the client connects to; tests point it at their loopback server.
 extern int http_port;
+// The longest one download may take, redirects included, however steadily
+// the bytes arrive (the session's stall limit ends a transfer that stops).
+constexpr int kHttpRequestLimitMs = 120000;
+extern int http_request_limit_ms;
+// The longest header accepted, in bytes.
+constexpr int kHttpHeaderLimitBytes = 65536;
 // How a request reaches its host: resolves the name and connects to
 // http_port; the connected socket, or minus kHttpNoHost or
 // kHttpNoConnection. The fuzzer replaces it to answer from a byte buffer.

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/lifecycle.h"
+#include "engine/media.h"
 #include "engine/store.h"
 #include "net/chunk_stream.h"
 #include "net/session.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr int kInitialListCapacity = 256;
 constexpr int kAnnounceGrowth = 512;
 constexpr int kTransferBlock = 4096;
-constexpr int kMaxExtension = 7;
 constexpr int kWalkDescriptors = 256;
 constexpr uint32_t kEndOfRequests = 0xFFFFFFFFu;
 // A name longer than this cannot be a path on this system; it is read (to
@@ -56,14 +56,6 @@ constexpr size_t kMaxAnnouncedNameBytes = 64u << 20;
 // Network exception codes of this file.
 constexpr int kErrAnnounced = 10890;
 
-const char* const kMediaExtensions[] = {
-    "png", "jpg", "jpeg", "gif", "ico", "tif", "tiff", "cur", "bmp",
-    "wav", "mp1", "mp2", "mp3", "mp4", "wma", "ogg", "aac", "vqf", "snd", "au", "aif",
-    "aiff", "mid", "midi", "asf", "rm", "ra", "ac3", "flac", "m4a", "m4b", "amr"};
-
-// The database's own files, which no server may replace.
-const char* const kOwnFilePrefixes[] = {"elements.", "queue.", "user_cases."};
-const char* const kOwnFileNames[] = {"weights.bin", "lockfile", "error.log", "quotes.txt"};
 constexpr const char* kQueueAppendName = "queue-append.txt";
 
 std::set<std::string> media_names;
@@ -86,14 +78,6 @@ const char* extension_of(const char* name) {
   const char* dot = strrchr(name, '.');
   if (!dot || (slash && dot < slash)) return nullptr;
   return dot + 1;
-}
-
-bool is_own_file(const std::string& base) {
-  for (const char* prefix : kOwnFilePrefixes)
-    if (base.compare(0, strlen(prefix), prefix) == 0) return true;
-  for (const char* name : kOwnFileNames)
-    if (base == name) return true;
-  return false;
 }
 
 // Content of the first start_tag ... end_tag block of text.
@@ -247,18 +231,6 @@ int receive_announced(int socket, const std::vector<announced_file>& files, int*
 
 }  // namespace
 
-bool is_media_extension(const char* extension) {
-  if (!extension) return false;
-  size_t n = strlen(extension);
-  if (n == 0 || n > kMaxExtension) return false;
-  char lower[kMaxExtension + 1];
-  for (size_t i = 0; i <= n; i++)
-    lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(extension[i])));
-  for (const char* e : kMediaExtensions)
-    if (strcmp(lower, e) == 0) return true;
-  return false;
-}
-
 int media_name_add(const char* name) {
   if (!name || !*name) return 1;
   std::string n(name);
@@ -331,25 +303,12 @@ bool media_target_allowed(const std::string& relative_name, bool allow_queue_app
   if (!ldb.data_dir[0]) return false;
   std::string name(relative_name);
   slashes(name);
-  if (name.empty() || name[0] == '/' || name.size() > kMaxNameBytes) return false;
-  if (name.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  std::string part;
-  for (;;) {
-    size_t end = name.find('/', start);
-    part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  bool top_level = name.find('/') == std::string::npos;
-  if (top_level && allow_queue_append && name == kQueueAppendName) {
+  if (name.size() > kMaxNameBytes) return false;
+  if (allow_queue_append && name == kQueueAppendName) {
     full_path = std::string(ldb.data_dir) + name;
     return true;
   }
-  // The database's own files live at the top of the data directory.
-  if (top_level && is_own_file(part)) return false;
-  if (!is_media_extension(extension_of(part.c_str()))) return false;
+  if (!media_name_allowed(name)) return false;
   full_path = std::string(ldb.data_dir) + name;
   return full_path.size() <= kMaxNameBytes;
 }

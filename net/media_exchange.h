@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/media.h"
+
 // One entry of the media list.
 struct media_file {
   char* name;          // relative to the data directory, '/' separators
@@ -50,14 +52,11 @@ bool media_name_used(const char* name);
 void media_names_from_text(const char* text);
 void media_name_tree_free();
 
-// True for the image and sound extensions the exchange knows (any case).
-bool is_media_extension(const char* extension);
-
 // Whether the server may write the file of this relative name ('/' or '\'
-// separators) into the data directory: a media file, or "queue-append.txt"
-// at the top when allow_queue_append; never outside the directory, never
-// one of the database's own files. On true, full_path receives the target.
-// A name holding a NUL byte is refused.
+// separators) into the data directory: a file media_name_allowed takes
+// (engine/media.h), or "queue-append.txt" at the top when allow_queue_append.
+// On true, full_path receives the target. A name holding a NUL byte is
+// refused.
 bool media_target_allowed(const std::string& relative_name, bool allow_queue_append,
                           std::string& full_path);
 

@@ -167,19 +167,15 @@ void append_received_queue() {
   queue_item* last_before = ldb.queue_tail;
   for (queue_item* q = ldb.queue; q; q = q->next) known.insert(item_key(q));
   append_queue(path, 0);
-  std::vector<queue_item*> repeated;
+  std::unordered_set<const queue_item*> repeated;
   for (queue_item* q = last_before ? last_before->next : ldb.queue; q; q = q->next) {
     for (char* text : {q->q, q->a})
       if (text && strstr(text, "<exec>")) exec_tags_strip(text);
-    if (!known.insert(item_key(q)).second) repeated.push_back(q);
+    if (!known.insert(item_key(q)).second) repeated.insert(q);
   }
   queue_index_invalidate();
   // Dropping a repeat is no change of the database: it never was in it.
-  for (queue_item* q : repeated) {
-    if (!queue_item_unlink(q)) continue;
-    queue_item_free(q);
-    --ldb.queue_count;
-  }
+  queue_items_delete(repeated, false);
   unlink(path);
 }
 
@@ -327,15 +323,12 @@ ready_made_install_result ready_made_install(const char* name) {
   queue_item* last_before = ldb.queue_tail;
   out.result = net_download_ready_made_db(name);
   if (out.result != 0) return out;
-  queue_item* q = last_before ? last_before->next : ldb.queue;
-  while (q) {
+  // One hash lookup per new item, and the duplicates deleted in one pass.
+  std::unordered_set<const queue_item*> duplicates;
+  for (queue_item* q = last_before ? last_before->next : ldb.queue; q; q = q->next) {
     out.new_items++;
-    if (known.count(stripped_key(q->q, q->a))) {
-      out.duplicates++;
-      q = queue_item_delete(q);
-    } else {
-      q = q->next;
-    }
+    if (known.count(stripped_key(q->q, q->a))) duplicates.insert(q);
   }
+  out.duplicates = queue_items_delete(duplicates);
   return out;
 }

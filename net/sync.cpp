@@ -16,24 +16,25 @@
 //   is its only recovery point for these commands.
 // - Ids are made unique before the digests are sent, so that the server and
 //   the exchange that follows speak of the same ids.
-// - Ids: the element-id tree is built balanced from the sorted ids (sequential
-//   creation times would otherwise make it a list); the few duplicate ids are
-//   then inserted one by one, each raised until it is free.
+// - Ids: every element is filed in a hash table of ids in one pass over the
+//   list; the few duplicate ids are then raised one by one until free.
+// - The digests are computed in the same pass that sends them, packed into a
+//   buffer of whole records and fed to the stream a buffer at a time.
 #include "net/sync.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/due_index.h"
 #include "engine/lifecycle.h"
+#include "engine/open_table.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
+#include "net/crc32.h"
 #include "net/media_exchange.h"
 #include "net/session.h"
 
@@ -47,33 +48,41 @@ constexpr int kServerStateBytes = 12;
 constexpr int kVerdictInSync = 102;
 constexpr int kVerdictClockWrong = 103;
 constexpr int kVerdictUnclear = 101;
-constexpr uint32_t kLowIdMask = 0xFFF;
 
-element_tree_node* tree_root = nullptr;
-// Elements a download adds, findable like the tree's: inserting a whole
-// database of sequential ids one by one would turn the tree into lists.
-std::unordered_map<uint32_t, element_tree_node*> added_nodes;
+uint64_t id_hash(uint32_t id) { return mix64(id); }
+
+struct id_traits {
+  static bool used(const element_tree_node& n) { return n.e != nullptr; }
+  static uint64_t hash(const element_tree_node& n) { return id_hash(n.id); }
+};
+
+open_table<element_tree_node, id_traits> id_table;
 queue_digest* digests = nullptr;
 int digest_count = 0;
 
-uint64_t tree_key(uint32_t id) { return (static_cast<uint64_t>(id & kLowIdMask) << 32) | id; }
+// Small records gathered into whole buffers before they go into the stream:
+// one feed per buffer rather than one per record (each feed may ask the
+// kernel about its send queue). The caller flushes before it writes to the
+// stream otherwise; a stream given up after a failure is not flushed.
+class record_batch {
+ public:
+  explicit record_batch(ccs* s) : s_(s) {}
+  // Room for n more bytes at the end of the batch.
+  unsigned char* room(int n) {
+    if (size_ + n > static_cast<int>(sizeof bytes_)) flush();
+    return bytes_ + size_;
+  }
+  void used(int n) { size_ += n; }
+  void flush() {
+    if (size_ > 0) ccs_sendData(s_, bytes_, size_);
+    size_ = 0;
+  }
 
-element_tree_node* new_node(element* e) {
-  element_tree_node* n = static_cast<element_tree_node*>(xmalloc(sizeof(element_tree_node)));
-  n->e = e;
-  n->deleted = 0;
-  n->left = n->right = nullptr;
-  return n;
-}
-
-element_tree_node* build_balanced(element** sorted, int from, int to) {
-  if (from >= to) return nullptr;
-  int mid = from + (to - from) / 2;
-  element_tree_node* n = new_node(sorted[mid]);
-  n->left = build_balanced(sorted, from, mid);
-  n->right = build_balanced(sorted, mid + 1, to);
-  return n;
-}
+ private:
+  ccs* s_;
+  unsigned char bytes_[16384];
+  int size_ = 0;
+};
 
 void task_categories_crc() { net_session.categories_crc = categories_crc(); }
 
@@ -103,21 +112,19 @@ void send_digests(int socket, bool with_rp) {
   ccs s;
   ccs_init(&s, socket, kStrategyHuffmanOnly);
   ccs_u32(&s, static_cast<uint32_t>(element_count()));
-  for (element* e = ldb.elements; e; e = e->next) {
-    unsigned char d[18];
-    unsigned char* p = d;
+  record_batch out(&s);
+  const int size = with_rp ? 18 : 16;
+  for (const element* e = ldb.elements; e; e = e->next) {
+    unsigned char* p = out.room(size);
     put_u32(p, e->id);
-    p += 4;
-    if (with_rp) {
-      put_u16(p, e->rp);
-      p += 2;
-    }
+    if (with_rp) put_u16(p + 4, e->rp);
+    p += size - 12;
     put_u32(p, text_crc(e->q));
     put_u32(p + 4, text_crc(e->a));
     put_u32(p + 8, element_sched_crc(e));
-    p += 12;
-    ccs_sendData(&s, d, static_cast<int>(p - d));
+    out.used(size);
   }
+  out.flush();
   ccs_send_queue_digests(&s);
   net_run_task_now(kTaskCategoriesCrc);
   ccs_u32(&s, net_session.categories_crc);
@@ -190,8 +197,7 @@ int check_state(int e, const sync_server_state& st) {
 
 uint32_t text_crc(const char* text) {
   if (!text || !*text) return 0;
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text),
-                                     static_cast<uInt>(strlen(text))));
+  return crc32_update(0, text, strlen(text));
 }
 
 void pack_schedule(const element* e, unsigned char out[kScheduleBytes]) {
@@ -229,87 +235,63 @@ void unpack_category_fields(category* c, const unsigned char in[kCategoryFieldBy
 uint32_t element_sched_crc(const element* e) {
   unsigned char b[kScheduleBytes];
   pack_schedule(e, b);
-  return static_cast<uint32_t>(crc32(0, b, sizeof b));
+  return crc32_update(0, b, sizeof b);
 }
 
 uint32_t categories_crc() {
-  uLong crc = 0;
+  uint32_t crc = 0;
   auto add_text = [&crc](const char* t) {
-    if (t && *t) crc = crc32(crc, reinterpret_cast<const Bytef*>(t), static_cast<uInt>(strlen(t)));
+    if (t && *t) crc = crc32_update(crc, t, strlen(t));
   };
   for (int i = ldb.category_count - 1; i >= 0; i--) {
     const category* c = ldb.categories[i];
     add_text(c->name);
     unsigned char b[kCategoryFieldBytes];
     pack_category_fields(c, b);
-    crc = crc32(crc, b, sizeof b);
+    crc = crc32_update(crc, b, sizeof b);
     add_text(c->qimg);
     add_text(c->aimg);
     add_text(c->qfont);
     add_text(c->afont);
   }
-  return static_cast<uint32_t>(crc);
+  return crc;
 }
 
-// ---- element-id tree ----
+// ---- element ids ----
 
 void make_ids_unique() {
-  element_tree_free(tree_root);
-  tree_root = nullptr;
+  element_tree_apply_deletions();
   if (!ldb.elements) return;
-  std::vector<element*> all;
-  all.reserve(static_cast<size_t>(ldb.element_count > 0 ? ldb.element_count : 0));
-  for (element* e = ldb.elements; e; e = e->next) all.push_back(e);
-  std::vector<element*> sorted(all);
-  // Stable: of equal ids the one earlier in the list keeps its id.
-  std::stable_sort(sorted.begin(), sorted.end(), [](const element* x, const element* y) {
-    return tree_key(x->id) < tree_key(y->id);
-  });
-  std::vector<element*> unique;
-  unique.reserve(sorted.size());
+  id_table.reserve(static_cast<size_t>(ldb.element_count > 0 ? ldb.element_count : 0));
+  // Of equal ids the one earlier in the list keeps its id; the later ones are
+  // raised, in list order, each until it is free.
   std::vector<element*> later;
-  for (element* e : sorted) {
-    if (!unique.empty() && unique.back()->id == e->id)
-      later.push_back(e);
-    else
-      unique.push_back(e);
-  }
-  tree_root = build_balanced(unique.data(), 0, static_cast<int>(unique.size()));
+  for (element* e = ldb.elements; e; e = e->next)
+    if (element_tree_insert(e)) later.push_back(e);
   if (later.empty()) return;
-  // Raise the duplicates in list order.
-  std::sort(later.begin(), later.end());
-  for (element* e : all) {
-    if (!std::binary_search(later.begin(), later.end(), e)) continue;
+  for (element* e : later)
     while (element_tree_insert(e)) e->id++;
-  }
   touch_db();
 }
 
 int element_tree_insert(element* e) {
-  uint64_t key = tree_key(e->id);
-  element_tree_node** link = &tree_root;
-  while (*link) {
-    uint64_t here = tree_key((*link)->e->id);
-    if (here == key) return 1;
-    link = key < here ? &(*link)->left : &(*link)->right;
-  }
-  *link = new_node(e);
+  if (element_tree_find(e->id)) return 1;
+  id_table.insert(element_tree_node{e, e->id, 0});
   return 0;
 }
 
 element_tree_node* element_tree_find(uint32_t id) {
-  uint64_t key = tree_key(id);
-  element_tree_node* n = tree_root;
-  while (n) {
-    uint64_t here = tree_key(n->e->id);
-    if (here == key) return n;
-    n = key < here ? n->left : n->right;
-  }
-  auto it = added_nodes.find(id);
-  return it == added_nodes.end() ? nullptr : it->second;
+  return id_table.find(id_hash(id), [id](const element_tree_node& n) { return n.id == id; });
 }
 
-void element_tree_add_new(element* e) { added_nodes[e->id] = new_node(e); }
+void element_tree_reserve(size_t more) { id_table.reserve(id_table.size() + more); }
+
+void element_tree_add_new(element* e) {
+  if (element_tree_node* n = element_tree_find(e->id))
+    *n = element_tree_node{e, e->id, 0};
+  else
+    id_table.insert(element_tree_node{e, e->id, 0});
+}
 
 namespace {
 
@@ -339,35 +321,17 @@ void delete_elements(const std::vector<element*>& doomed) {
     ldb.element_count--;
   }
   ldb.insert_cursor = nullptr;
+  due_index_invalidate();
   touch_db();
 }
 
 }  // namespace
 
-void element_tree_free(element_tree_node* tree) {
-  if (!tree) return;
-  std::vector<element_tree_node*> stack{tree};
-  std::vector<element*> doomed;
-  while (!stack.empty()) {
-    element_tree_node* n = stack.back();
-    stack.pop_back();
-    if (n->left) stack.push_back(n->left);
-    if (n->right) stack.push_back(n->right);
-    if (n->deleted) doomed.push_back(n->e);
-    free(n);
-  }
-  delete_elements(doomed);
-}
-
 void element_tree_apply_deletions() {
   std::vector<element*> doomed;
-  for (auto& kv : added_nodes) {
-    if (kv.second->deleted) doomed.push_back(kv.second->e);
-    free(kv.second);
-  }
-  added_nodes.clear();
-  element_tree_free(tree_root);
-  tree_root = nullptr;
+  for (const element_tree_node& n : id_table.slots())
+    if (n.e && n.deleted) doomed.push_back(n.e);
+  id_table.clear();
   delete_elements(doomed);
 }
 
@@ -379,18 +343,20 @@ void ccs_send_queue_digests(ccs* s) {
   digest_count = 0;
   digests = static_cast<queue_digest*>(
       xmalloc(sizeof(queue_digest) * static_cast<size_t>(queue_count() > 0 ? queue_count() : 1)));
+  record_batch out(s);
   for (queue_item* q = ldb.queue; q && digest_count < queue_count(); q = q->next) {
     queue_digest& d = digests[digest_count++];
     d.q_crc = text_crc(q->q);
     d.a_crc = text_crc(q->a);
     d.ctgr = q->ctgr;
     d.item = q;
-    unsigned char b[10];
+    unsigned char* b = out.room(10);
     put_u32(b, d.q_crc);
     put_u32(b + 4, d.a_crc);
     put_u16(b + 8, d.ctgr);
-    ccs_sendData(s, b, sizeof b);
+    out.used(10);
   }
+  out.flush();
 }
 
 namespace {
@@ -443,7 +409,7 @@ int netsync(int direction, int consent, int* media_received, int* media_sent, in
     set_media_size_limit(media_limit_kib);
     net_schedule_task(kTaskMediaScan, media_scan_task);
   }
-  net_session.cancel = 0;
+  net_drop_stale_cancel();
 
   bool command_retried = false, failure_retried = false;
   int direction_byte = direction;

@@ -25,20 +25,24 @@ uint32_t text_crc(const char* text);
 uint32_t element_sched_crc(const element* e);
 uint32_t categories_crc();
 
-// The element-id tree of one synchronisation.
+// The element ids of one synchronisation: every element findable by its id,
+// each id once, in an open-addressing table built in one pass over the list
+// (a lookup is one probe where a search tree would chase twenty pointers at a
+// million elements). A node pointer stays valid until the next insertion.
 struct element_tree_node {
-  element* e;
-  uint8_t deleted;  // the server deletes the element; done when the tree is freed
-  element_tree_node* left;
-  element_tree_node* right;
+  element* e;       // null: a free slot
+  uint32_t id;      // the id the element was filed under
+  uint8_t deleted;  // the server deletes the element; done when the table is freed
 };
 void make_ids_unique();
+// 0 when e's id was free (e is then filed under it), non-zero when taken.
 int element_tree_insert(element* e);
 element_tree_node* element_tree_find(uint32_t id);
 // Makes an element that a download adds findable for the rest of it.
 void element_tree_add_new(element* e);
-void element_tree_free(element_tree_node* tree);
-// Frees the tree of this synchronisation, deleting the elements the server deleted.
+// Room for `more` elements beyond those filed.
+void element_tree_reserve(size_t more);
+// Frees the table of this synchronisation, deleting the elements the server deleted.
 void element_tree_apply_deletions();
 
 // The queue digests of one synchronisation, sorted for binary search.

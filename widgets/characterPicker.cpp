@@ -290,6 +290,13 @@ characterPicker::characterPicker(FXWindow* owner, FXFont* font, bool isAnswer)
   new tlButton(second, "-", nullptr, this, ID_SMALLER, BUTTON_NORMAL | LAYOUT_CENTER_Y, 0, 0, 0, 0, 2, 2, 0, 0);
   new tlButton(second, "?", nullptr, this, ID_HELP, BUTTON_NORMAL | LAYOUT_CENTER_Y, 0, 0, 0, 0, 2, 2, 0, 0);
   blockList = new FXListBox(second, this, ID_BLOCK, FRAME_SUNKEN | FRAME_THICK | LAYOUT_RIGHT | LAYOUT_CENTER_Y);
+  // As wide as the longest block name from the start: the map keeps its size,
+  // and a list that widened when a group was chosen would run over the
+  // buttons beside it.
+  for (const block* b : blocks) blockList->appendItem(b->name);
+  blockList->setWidth(blockList->getDefaultWidth());
+  blockList->setLayoutHints(blockList->getLayoutHints() | LAYOUT_FIX_WIDTH);
+  blockList->clearItems();
   blockList->appendItem(kBlankItem);
 
   buildGrid();

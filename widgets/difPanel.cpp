@@ -12,6 +12,7 @@
 #include "widgets/buttonNoFocus.h"
 #include "widgets/buttonVariableVisualPush.h"
 #include "widgets/difPanel_icons.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ difPanel::difPanel(FXComposite* parent, FXObject* tgt)
                            this, ID_HELP);
   FXHorizontalFrame* buttons = new FXHorizontalFrame(this, LAYOUT_CENTER_Y, 0, 0, 0, 0, 0, 0, 0, 0);
   editButton = new buttonNoFocus(buttons, lang_text("\tEdit this item\t@", "\tEdytuj ten element.\t@"),
-                                 editIcon, tgt, ID_TARGET_EDIT_MODE, FRAME_RAISED | LAYOUT_CENTER_Y);
+                                 editIcon, tgt, main_window_ids::ID_EDIT_MODE, FRAME_RAISED | LAYOUT_CENTER_Y);
   resetButton = icon_button(buttons, resetIcon, "\tReset item's learning data and move it to the queue\t@",
                             "\tZresetuj naukę elementu i przenieś go do kolejki elementów czekających na "
                             "wejście do procesu nauki.\t@",
-                            tgt, ID_TARGET_RESET_ITEM);
+                            tgt, main_window_ids::ID_RESET_ITEM);
   deleteButton = icon_button(buttons, deleteIcon, "\tDelete the item from the learning database\t@",
-                             "\tSkasuj aktualny element z bazy nauki.\t@", tgt, ID_TARGET_DELETE_ITEM);
+                             "\tSkasuj aktualny element z bazy nauki.\t@", tgt, main_window_ids::ID_DELETE_ITEM);
 
   FXVerticalFrame* column = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_CENTER_Y, 0, 0, 0, 0, 0, 0, 0, 0);
   new FXHorizontalSeparator(column, SEPARATOR_GROOVE | LAYOUT_FILL_X);

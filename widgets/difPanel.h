@@ -29,8 +29,8 @@ protected:
 
 public:
   enum { ID_HELP = FXHorizontalFrame::ID_LAST, ID_LAST };
-  // The main window's commands that the buttons send to the target.
-  enum { ID_TARGET_EDIT_MODE = 88, ID_TARGET_DELETE_ITEM = 90, ID_TARGET_RESET_ITEM = 91 };
+  // The buttons send the main window's Edit Mode, Move To The Queue and
+  // Delete This Item (window/main_window_ids.h) to the target.
 
   difPanel(FXComposite* parent, FXObject* tgt);
   virtual ~difPanel();

@@ -8,6 +8,7 @@
 #include "app/lang.h"
 #include "engine/media.h"
 #include "widgets/image_loading.h"
+#include "window/main_window_ids.h"
 
 FXDEFMAP(imageViewer) imageViewerMap[] = {
     FXMAPFUNC(SEL_COMMAND, imageViewer::ID_POSITION, imageViewer::onCmdPosition),
@@ -34,9 +35,9 @@ imageViewer::imageViewer(FXComposite* parent, int startPosition, bool question, 
   menu = new FXMenuPane(this);
   positionMenu = new FXMenuPane(this);
   new FXMenuCommand(menu, lang_text("Change The Image", "Zmień obrazek"), changeIcon, shell,
-                    ID_CHANGE_IMAGE);
+                    main_window_ids::ID_SET_QA_IMAGE);
   new FXMenuCommand(menu, lang_text("Remove The Image", "Usuń obrazek"), removeIcon, shell,
-                    ID_REMOVE_IMAGE);
+                    main_window_ids::ID_REMOVE_IMAGE);
   new FXMenuCascade(menu,
                     isQuestion ? lang_text("Questions Image Position", "Pozycja obrazków pytania")
                                : lang_text("Answers Image Position", "Pozycja obrazków odpowiedzi"),
@@ -76,7 +77,7 @@ void imageViewer::setImage(FXImage* picture) {
 void imageViewer::popupMenu(FXEvent* event) { popup_menu_at_pointer(menu, event); }
 
 long imageViewer::onCmdPosition(FXObject*, FXSelector, void*) {
-  FXSelector id = isQuestion ? ID_QUESTION_IMAGE_POSITION : ID_ANSWER_IMAGE_POSITION;
+  FXSelector id = isQuestion ? main_window_ids::ID_QUESTION_IMAGE_POSITION : main_window_ids::ID_ANSWER_IMAGE_POSITION;
   getShell()->handle(this, FXSEL(SEL_UPDATE, id), &position);
   return 1;
 }
@@ -140,5 +141,5 @@ long imageViewer::onDNDDrop(FXObject*, FXSelector, void*) {
   }
   FXString name;
   if (!dropped_image_name(text, name)) return 1;
-  return getShell()->handle(this, FXSEL(SEL_COMMAND, ID_DROP_IMAGE), &name);
+  return getShell()->handle(this, FXSEL(SEL_COMMAND, main_window_ids::ID_DROPPED_IMAGE), &name);
 }

@@ -31,14 +31,8 @@ protected:
 
 public:
   enum { ID_POSITION = 56 };
-  // Messages to the shell window (the main window).
-  enum {
-    ID_CHANGE_IMAGE = 181,
-    ID_REMOVE_IMAGE = 182,
-    ID_DROP_IMAGE = 190,
-    ID_QUESTION_IMAGE_POSITION = 200,
-    ID_ANSWER_IMAGE_POSITION = 201,
-  };
+  // The popup's entries, drops and position changes go to the shell window
+  // (the main window) with its ids (window/main_window_ids.h).
   // Vertical places of the picture.
   enum { POSITION_TOP = 1, POSITION_MIDDLE = 2, POSITION_BOTTOM = 3 };
 

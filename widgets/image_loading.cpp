@@ -8,6 +8,7 @@
 
 #include "engine/media.h"
 #include "engine/store.h"
+#include "window/qv_window.h"
 
 void resolve_db_path(FXString& path) {
   if (is_relative_path(path.text())) path.prepend(ldb.data_dir);
@@ -123,10 +124,8 @@ FXIcon* make_small_icon(FXApp* app, FXColor fill) {
   return new FXIcon(app, pixels, 0, IMAGE_OWNED, side, side);
 }
 
-picture_loader picture_loader_hook = nullptr;
-
 FXImage* load_image(FXApp* app, const FXString& path) {
-  if (picture_loader_hook) return picture_loader_hook(app, path);
+  if (main_window) return main_window->loadImage(path);
   return load_picture(app, path, app->getBackColor());
 }
 

@@ -33,12 +33,9 @@ void scale_image_for_power(FXImage* image, int width, int height);
 // the given colour.
 FXIcon* make_small_icon(FXApp* app, FXColor fill);
 
-// The loader the image views and the image window use. The main window sets
-// picture_loader_hook to its own loadImage (which blends over the question
-// editor's colour); until then load_picture over the application's back
-// colour serves.
-typedef FXImage* (*picture_loader)(FXApp* app, const FXString& path);
-extern picture_loader picture_loader_hook;
+// The loader the image views and the image window use: the main window's
+// loadImage (which blends over the question editor's colour); without a main
+// window, load_picture over the application's back colour.
 FXImage* load_image(FXApp* app, const FXString& path);
 
 // Pops the menu up at the pointer and runs a modal loop while it is shown;

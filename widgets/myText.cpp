@@ -13,6 +13,7 @@
 #include "engine/media.h"
 #include "widgets/markup_warning.h"
 #include "widgets/undo.h"
+#include "window/qv_window.h"
 
 // clang-format off
 FXDEFMAP(myText) myTextMap[] = {
@@ -49,10 +50,7 @@ FXDEFMAP(myText) myTextMap[] = {
 
 FXIMPLEMENT(myText, FXText, myTextMap, ARRAYNUMBER(myTextMap))
 
-int (*myText::windowModeHook)() = nullptr;
-void (*myText::clearFieldsUndoHook)() = nullptr;
-
-int myText::windowMode() { return windowModeHook ? windowModeHook() : 0; }
+int myText::windowMode() { return window_mode; }
 
 namespace {
 
@@ -232,7 +230,7 @@ FXuchar myText::typingSlot() const {
   return (FXuchar)(getCurrentStyle() & kStyleSlotMask);
 }
 
-long myText::sendToTarget(editorCommand command, void* data) {
+long myText::sendToTarget(FXSelector command, void* data) {
   return target ? target->tryHandle(this, FXSEL(SEL_COMMAND, command), data) : 0;
 }
 
@@ -271,15 +269,15 @@ long myText::onCmdInsertString(FXObject*, FXSelector, void* ptr) {
   if (starts_with(string, "file://")) {
     FXString path = string.mid(7, string.length() - 7);
     const FXString ext = extension_of(path);
-    if (is_image_ext(ext.text())) return sendToTarget(EDITOR_CMD_ATTACH_IMAGE, &path), 1;
-    if (is_sound_ext(ext.text())) return sendToTarget(EDITOR_CMD_ATTACH_SOUND, &path), 1;
+    if (is_image_ext(ext.text())) return sendToTarget(main_window_ids::ID_DROPPED_IMAGE, &path), 1;
+    if (is_sound_ext(ext.text())) return sendToTarget(main_window_ids::ID_DROPPED_SOUND, &path), 1;
   }
   if (starts_with(string, "http")) {
     const FXint query = string.find('?');
     const FXString address = query < 0 ? string : string.left(query);
     if (is_image_ext(extension_of(address).text())) {
       FXString whole = string;
-      return sendToTarget(EDITOR_CMD_ATTACH_IMAGE, &whole), 1;
+      return sendToTarget(main_window_ids::ID_DROPPED_IMAGE, &whole), 1;
     }
   }
   insertAndNotify(string);
@@ -385,8 +383,8 @@ long myText::onCmdToggleStrikeOut(FXObject*, FXSelector, void*) {
 // Toolbar state
 
 void myText::updateToolbarState() {
-  static const editorCommand kCommands[3] = {EDITOR_CMD_BOLD_STATE, EDITOR_CMD_UNDERLINE_STATE,
-                                             EDITOR_CMD_STRIKE_STATE};
+  static const FXSelector kCommands[3] = {main_window_ids::ID_BOLD_STATE, main_window_ids::ID_UNDERLINE_STATE,
+                                          main_window_ids::ID_STRIKE_OUT_STATE};
   const bool colorOn = typingStyle[TYPING_COLOR] != 0;
   if (hasTextSelection()) {
     const FXint start = selstartpos, end = selendpos, n = end - start;
@@ -408,9 +406,9 @@ void myText::updateToolbarState() {
       if ((counts[k] == n && !flag) || (counts[k] == 0 && flag)) sendToTarget(kCommands[k]);
     }
     if (colored == 0 && colorOn)
-      sendToTarget(EDITOR_CMD_COLOR_STATE, nullptr);
+      sendToTarget(main_window_ids::ID_COLOR_STATE, nullptr);
     else if (colored == n)
-      sendToTarget(colorOn ? EDITOR_CMD_TYPING_COLOR : EDITOR_CMD_COLOR_STATE,
+      sendToTarget(colorOn ? main_window_ids::ID_TYPING_COLOR : main_window_ids::ID_COLOR_STATE,
                    (void*)(FXuval)styleColor(lastSlot));
     // Typing continues in the colour of the selection's start.
     if (colorOn) setTypingSlot(markupStyle(start) & kStyleSlotMask);
@@ -426,9 +424,9 @@ void myText::updateToolbarState() {
   const int slot = s & kStyleSlotMask;
   const bool colored = slot && !link;
   if (colored)
-    sendToTarget(colorOn ? EDITOR_CMD_TYPING_COLOR : EDITOR_CMD_COLOR_STATE, (void*)(FXuval)styleColor(slot));
+    sendToTarget(colorOn ? main_window_ids::ID_TYPING_COLOR : main_window_ids::ID_COLOR_STATE, (void*)(FXuval)styleColor(slot));
   else if (colorOn)
-    sendToTarget(EDITOR_CMD_COLOR_STATE, nullptr);
+    sendToTarget(main_window_ids::ID_COLOR_STATE, nullptr);
   if (colorOn) setTypingSlot(slot);
 }
 
@@ -492,8 +490,10 @@ long myText::onCmdMakeItAnswer(FXObject*, FXSelector, void*) {
   replaceText(start, selendpos - start, cloze, FALSE);
   killSelection(FALSE);
   setCursorPos(start + cloze.length(), FALSE);
-  if (clearFieldsUndoHook) {
-    clearFieldsUndoHook();
+  // The main window clears both fields' histories; a field without one
+  // (outside the GUI) clears its own and its answer field's.
+  if (main_window) {
+    main_window->clearFieldsUndo();
   } else {
     undoList.clear();
     if (answerField) answerField->undoList.clear();

@@ -11,9 +11,10 @@
 //   before every paint, so bold, underline and strike-out come from the
 //   table's style flags.
 // - The editor reports to its target (the main window) with command
-//   messages whose sender is the editor (editorCommand below).
-// - What only the main window knows is reached through hooks it sets:
-//   windowModeHook (the window mode) and clearFieldsUndoHook.
+//   messages whose sender is the editor, with the main window's ids
+//   (window/main_window_ids.h).
+// - The window mode is the main window's window_mode; Make It Answer
+//   clears both fields' undo histories through the main window.
 // - During a deletion notification, deletedStyles() gives the styles of the
 //   bytes just removed, so the recorder can restore them on undo.
 #pragma once
@@ -23,26 +24,7 @@
 #include <vector>
 
 #include "widgets/markup.h"
-
-// Commands the editor sends to its target.
-enum editorCommand {
-  EDITOR_CMD_EDIT_MODE = 88,        // middle button over a read-only field
-  EDITOR_CMD_SAVE = 89,             // middle button over an editable field
-  EDITOR_CMD_OK = 106,              // Return in find mode
-  EDITOR_CMD_BOLD_STATE = 142,      // toolbar bold must flip
-  EDITOR_CMD_UNDERLINE_STATE = 143, // toolbar underline must flip
-  EDITOR_CMD_STRIKE_STATE = 144,    // toolbar strike-out must flip
-  EDITOR_CMD_COLOR_STATE = 145,     // toolbar colour must flip; data: colour or 0
-  EDITOR_CMD_TYPING_COLOR = 146,    // colour stays on with another colour
-  EDITOR_CMD_ATTACH_IMAGE = 190,    // data: FXString* path or address
-  EDITOR_CMD_ATTACH_SOUND = 193,    // data: FXString* path
-  EDITOR_CMD_TO_QUESTION = 195,     // up or left out of the field
-  EDITOR_CMD_TO_ANSWER = 196,       // down or right out of the field
-  EDITOR_CMD_FOCUS = 224,           // the field gained the focus
-};
-
-// The window mode in which Return confirms the find.
-constexpr int kFindWindowMode = 6;
+#include "window/main_window_ids.h"
 
 // Index of the typing-style flags.
 enum typingFlag { TYPING_BOLD = 0, TYPING_UNDERLINE = 1, TYPING_STRIKE = 2, TYPING_COLOR = 3 };
@@ -74,11 +56,7 @@ public:
   virtual void setBackColor(FXColor color);
   virtual void setCursorPos(FXint pos, FXbool notify = FALSE);
 
-  // The main window's state, read through hooks it sets; without them the
-  // mode is 0 (idle) and clearing the undo histories clears this field's
-  // list and that of its answer field.
-  static int (*windowModeHook)();
-  static void (*clearFieldsUndoHook)();
+  // The main window's mode (window_mode).
   static int windowMode();
   // The field that Make It Answer moves the selection to.
   void setAnswerField(myText* field) { answerField = field; }
@@ -175,7 +153,7 @@ protected:
 private:
   enum styleChange { CHANGE_TOGGLE, CHANGE_CLEAR, CHANGE_SET, CHANGE_SLOT };
   void changeSelectionStyles(styleChange change, FXuchar bits);
-  long sendToTarget(editorCommand command, void* data = nullptr);
+  long sendToTarget(FXSelector command, void* data = nullptr);
   void refreshDrawStyles();
   void syncFieldColors();
   void beep();

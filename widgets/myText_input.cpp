@@ -175,7 +175,7 @@ long myText::onKeyPress(FXObject* sender, FXSelector sel, void* ptr) {
       return 0;
     case KEY_Return:
     case KEY_KP_Enter:
-      if (windowMode() == kFindWindowMode) return sendToTarget(EDITOR_CMD_OK), 1;
+      if (windowMode() == kModeFind) return sendToTarget(main_window_ids::ID_OK), 1;
       break;
     case KEY_BackSpace:
       event->state &= ~SHIFTMASK;
@@ -191,10 +191,10 @@ long myText::onKeyPress(FXObject* sender, FXSelector sel, void* ptr) {
         extendSelection(getLength(), SELECT_CHARS, TRUE);
         return 1;
       }
-      return sendToTarget(EDITOR_CMD_TO_ANSWER), 1;
+      return sendToTarget(main_window_ids::ID_TO_ANSWER_EDITOR), 1;
     case KEY_Right:
     case KEY_KP_Right:
-      if (cursorpos >= getLength()) return sendToTarget(EDITOR_CMD_TO_ANSWER), 1;
+      if (cursorpos >= getLength()) return sendToTarget(main_window_ids::ID_TO_ANSWER_EDITOR), 1;
       break;
     case KEY_Up:
     case KEY_KP_Up:
@@ -207,10 +207,10 @@ long myText::onKeyPress(FXObject* sender, FXSelector sel, void* ptr) {
         extendSelection(0, SELECT_CHARS, TRUE);
         return 1;
       }
-      return sendToTarget(EDITOR_CMD_TO_QUESTION), 1;
+      return sendToTarget(main_window_ids::ID_TO_QUESTION_EDITOR), 1;
     case KEY_Left:
     case KEY_KP_Left:
-      if (cursorpos <= 0) return sendToTarget(EDITOR_CMD_TO_QUESTION), 1;
+      if (cursorpos <= 0) return sendToTarget(main_window_ids::ID_TO_QUESTION_EDITOR), 1;
       break;
     default:
       break;
@@ -278,7 +278,7 @@ long myText::onLeftBtnPress(FXObject* sender, FXSelector sel, void* ptr) {
 }
 
 long myText::onMiddleBtnPress(FXObject*, FXSelector, void*) {
-  sendToTarget(isEditable() ? EDITOR_CMD_SAVE : EDITOR_CMD_EDIT_MODE);
+  sendToTarget(isEditable() ? main_window_ids::ID_SAVE : main_window_ids::ID_EDIT_MODE);
   return 1;
 }
 
@@ -296,7 +296,7 @@ long myText::onFocusIn(FXObject* sender, FXSelector sel, void* ptr) {
   // The toolkit arms its own blinking on every focus; this field blinks on
   // its own terms (none when read-only, slower on battery).
   getApp()->removeTimeout(this, ID_BLINK);
-  sendToTarget(EDITOR_CMD_FOCUS);
+  sendToTarget(main_window_ids::ID_EDITOR_FOCUS);
   if (!isEditable()) {
     drawCursor(0);
   } else if (!getApp()->hasTimeout(this, ID_RESTART_BLINK)) {

@@ -9,6 +9,7 @@
 #include "app/adjust.h"
 #include "app/adjust_button.h"
 #include "app/adjust_row.h"
+#include "app/stored_size.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ pickItem::pickItem(FXWindow* owner, const FXString& title, const std::vector<pic
 pickItem::~pickItem() {
   delete queueIcon;
   delete elementIcon;
+}
+
+void pickItem::create() {
+  FXDialogBox::create();
+  raise_to_default_size(this);
 }
 
 long pickItem::onUpdOK(FXObject* sender, FXSelector, void*) {

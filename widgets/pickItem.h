@@ -24,6 +24,8 @@ public:
 
   pickItem(FXWindow* owner, const FXString& title, const std::vector<pickEntry>& entries);
   virtual ~pickItem();
+  // Never smaller than its contents need, whatever size was stored.
+  virtual void create();
 
   FXList* itemList() const { return list; }
   // The chosen row, or -1; meaningful after execute returned 1.

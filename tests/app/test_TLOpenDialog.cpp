@@ -187,6 +187,7 @@ TEST_F(OpenDialog, AcceptRecordsTheTypedPathFirstAndThePreviousOneShowsNextTime)
   EXPECT_TRUE(sel->recentEntry(0)->shown());
   EXPECT_EQ(sel->recentEntry(0)->getText(), (root + "/a").c_str());
   EXPECT_FALSE(sel->recentEntry(1)->shown());
+  EXPECT_TRUE(harness::check_window(&next, "open_dialog_recent"));
   // Choosing the entry puts it into the field and the tree.
   harness::send_mouse(sel->recentEntry(0), SEL_ENTER, 5, 5);
   harness::send_mouse(sel->recentEntry(0), SEL_LEFTBUTTONPRESS, 5, 5);
@@ -221,6 +222,7 @@ TEST_F(OpenDialog, SelectModeHasNoCreateNewAndLeavesTheRecentListAlone) {
   EXPECT_FALSE(sel->createButton()->shown());
   dlg.setDirectory((root + "/db").c_str());
   modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "open_dialog_select")); }, "look");
   responder.press("Select");
   EXPECT_EQ(dlg.execute(PLACEMENT_OWNER), 1u);
   EXPECT_EQ(recent(1), "");
@@ -304,6 +306,7 @@ TEST_F(OpenDialog, CreateNewInAFullDirectoryProposesAFreeSubdirectory) {
         boxButtons = button_labels(box);
         FXWindow* f = harness::focused_widget(box);
         if (f && f->isMemberOf(FXMETACLASS(FXButton))) focus = harness::plain_label(static_cast<FXButton*>(f)->getText());
+        EXPECT_TRUE(harness::check_window(box, "create_database_box"));
         accept_box(box);
       },
       "create");
@@ -411,7 +414,7 @@ TEST_F(OpenDialog, MarkingGivesDatabaseIconsAndDropsEmptyExpanders) {
   ASSERT_NE(item("branch/subdb"), nullptr);
   EXPECT_EQ(item("branch/subdb")->getClosedIcon(), sel->databaseIcon());
   EXPECT_FALSE(item("branch/sub")->hasItems());
-  harness::maybe_screenshot(&dlg, "open_dialog_marks");
+  EXPECT_TRUE(harness::check_window(&dlg, "open_dialog"));
   dlg.hide();
 }
 
@@ -431,6 +434,12 @@ TEST_F(OpenDialog, SizeIsStoredOnHideAndReadBack) {
   TLOpenDialog again(session->window(), TLOpenDialog::MODE_OPEN, "Open");
   EXPECT_EQ(again.getWidth(), 520);
   EXPECT_EQ(again.getHeight(), 410);
+
+  // A stored size too small for the contents opens at the contents' size.
+  reg().writeIntEntry("Directory Dialog", "width", 60);
+  reg().writeIntEntry("Directory Dialog", "height", 50);
+  TLOpenDialog tiny(session->window(), TLOpenDialog::MODE_OPEN, "Open");
+  EXPECT_TRUE(harness::check_opens_at_default_size(&tiny));
 }
 
 TEST_F(OpenDialog, HomeKeyAndPolishTexts) {
@@ -447,6 +456,10 @@ TEST_F(OpenDialog, HomeKeyAndPolishTexts) {
   EXPECT_TRUE(directoryLabel);
   sel->handle(nullptr, FXSEL(SEL_COMMAND, TLDirSelector::ID_HOME), nullptr);
   EXPECT_EQ(dlg.getDirectory(), session->home().c_str());
+  dlg.create();
+  dlg.show(PLACEMENT_OWNER);
+  EXPECT_TRUE(harness::check_window(&dlg, "open_dialog-pl"));
+  dlg.hide();
   ui_language = kLanguageEnglish;
 }
 

@@ -32,7 +32,7 @@ TEST(AboutBox, FixedSizeBoxWithIconLinksDescriptionCreditsAndCloseThatAccepts) {
   responder.act(
       [&focus](FXTopWindow* top) {
         focus = harness::focused_widget(top);
-        harness::maybe_screenshot(top, "about_box");
+        EXPECT_TRUE(harness::check_window(top, "about_box"));
       },
       "look");
   responder.press("Close");
@@ -71,10 +71,12 @@ TEST(AboutBox, PolishInterface) {
   guiSession s;
   s.show();
   modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "about_box-pl")); }, "look");
   responder.press("Zamknij");
   show_about_box(s.window());
-  ASSERT_EQ(responder.seen().size(), 1u);
+  ASSERT_EQ(responder.seen().size(), 2u);  // looked at, then answered
   EXPECT_EQ(responder.seen()[0].title, "O Tellumo");
+  EXPECT_EQ(responder.pending(), 0u);
   const std::string text = responder.text(0);
   EXPECT_NE(text.find("Tellumo jest programem, który pomaga efektywnie zapamiętywać informacje"), std::string::npos);
   EXPECT_NE(text.find("To oprogramowanie używa:"), std::string::npos);

@@ -192,6 +192,8 @@ std::pair<int, int> accept_cancel_x(FXWindow* owner) {
   dialog.create();
   dialog.show(PLACEMENT_SCREEN);
   harness::pump(50);
+  const bool reversed = buttons_order(owner->getApp()) != 0;
+  EXPECT_TRUE(harness::check_window(&dialog, std::string(dialog.getClassName()) + (reversed ? "-reversed" : "")));
   auto found = harness::find_all(&dialog, FXMETACLASS(Selector));
   EXPECT_EQ(found.size(), 1u);
   if (found.size() != 1) return {0, 0};
@@ -230,8 +232,10 @@ TEST_F(adjustFixture, QuestionBoxDefaultsToNo) {
         noIsDefault = no->isDefault();
         yesIsDefault = yes->isDefault();
         noHasFocus = harness::focused_widget(w) == no;
+        EXPECT_TRUE(harness::check_window(w, "question_default_no"));
         // Return goes to the default button.
-        no->getTarget()->handle(no, FXSEL(SEL_COMMAND, no->getSelector()), nullptr);
+        harness::send_key(w, SEL_KEYPRESS, KEY_Return);
+        harness::send_key(w, SEL_KEYRELEASE, KEY_Return);
       },
       "return");
   EXPECT_EQ(question_default_no(session->window(), "Delete", "Delete this item?"), (FXuint)MBOX_CLICKED_NO);

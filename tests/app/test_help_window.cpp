@@ -34,7 +34,12 @@ TEST(HelpWindow, ReadOnlyWrappedTextAndOneCloseButtonThatCancels) {
 
   modalResponder responder;
   FXWindow* focus = nullptr;
-  responder.act([&focus](FXTopWindow* top) { focus = harness::focused_widget(top); }, "look");
+  responder.act(
+      [&focus](FXTopWindow* top) {
+        focus = harness::focused_widget(top);
+        EXPECT_TRUE(harness::check_window(top, "help_window"));
+      },
+      "look");
   responder.press("Close");
   // The first answer only looks; a moment later the second presses Close.
   EXPECT_EQ(w.execute(PLACEMENT_OWNER), 0u);
@@ -133,9 +138,10 @@ TEST(HelpWindow, PolishInterfaceShowsPolishTitleTextAndButton) {
   guiSession s;
   s.show();
   modalResponder responder;
-  responder.answer(0);
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "help_window-pl")); }, "look");
+  responder.press("Zamknij");
   show_license(s.window());
-  ASSERT_EQ(responder.seen().size(), 1u);
+  ASSERT_EQ(responder.seen().size(), 2u);  // looked at, then answered
   const harness::modalRecord& r = responder.seen()[0];
   EXPECT_EQ(r.title, "Licencja");
   ASSERT_EQ(r.buttons.size(), 1u);

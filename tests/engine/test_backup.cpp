@@ -108,4 +108,48 @@ TEST_F(Backup, AnUnwritableArchiveCountsAndLeavesTheOldOne) {
   EXPECT_EQ(read_zip(archive()).size(), 2u);
 }
 
+// The snapshot taken before the server's copy replaces the database: it
+// holds the unsaved state, a second one in the same second keeps the first,
+// and opening its files gives the old database back.
+TEST_F(Backup, SnapshotHoldsTheUnsavedDatabaseAndRestoresIt) {
+  const std::string db = dir + "live/";
+  ASSERT_EQ(mkdir(db.c_str(), 0777), 0);
+  ASSERT_EQ(qv_init(db.c_str()), kInitNewDatabase);
+  queue_item_new("capital of Peru", "Lima", 0);
+  std::string first, second;
+  ASSERT_EQ(snapshot_db(backups.c_str(), &first), 0);
+  queue_item_new("capital of Chile", "Santiago", 0);
+  ASSERT_EQ(snapshot_db((backups + "/").c_str(), &second), 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(backups + "/tellumo_backup_", 0), 0u) << first;
+  EXPECT_NE(first.find("_before_import_2023-11-14_22-13-20"), std::string::npos) << first;
+  EXPECT_FALSE(db_changed());
+  ASSERT_EQ(qv_deinit(0), 0);
+
+  // Restoring: the first snapshot's files in an empty directory.
+  const std::string restored = dir + "restored/";
+  ASSERT_EQ(mkdir(restored.c_str(), 0777), 0);
+  auto entries = read_zip(first);
+  ASSERT_EQ(entries.count("queue.txt"), 1u);
+  for (const auto& e : entries) write_file(restored + e.first, e.second.bytes);
+  ASSERT_EQ(qv_init(restored.c_str()) & (kInitLocked | kInitNotAccessible), 0);
+  ASSERT_EQ(queue_count(), 1);
+  EXPECT_STREQ(queue_item_next(nullptr)->a, "Lima");
+  qv_deinit(0);
+}
+
+TEST_F(Backup, SnapshotWithoutABackupDirectoryGoesIntoTheDataDirectory) {
+  const std::string db = dir + "live/";
+  ASSERT_EQ(mkdir(db.c_str(), 0777), 0);
+  ASSERT_EQ(qv_init(db.c_str()), kInitNewDatabase);
+  std::string archive;
+  ASSERT_EQ(snapshot_db("", &archive), 0);
+  EXPECT_EQ(archive.rfind(db + "tellumo_backup_", 0), 0u) << archive;
+  EXPECT_TRUE(exists(archive));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(snapshot_db((dir + "no/such/dir").c_str(), &archive), 2);
+  testing::internal::GetCapturedStderr();
+  qv_deinit(0);
+}
+
 }  // namespace

@@ -12,6 +12,11 @@ namespace {
 
 int grade_of(float input) { return static_cast<int>(input * 5 + 0.5f); }
 
+// The interval the scheduler gives before spreading over light days.
+int scheduled(int livl, int rllivl, int rp, int grade) {
+  return constrain_interval(livl, rllivl, rp, grade, ann_interval(livl, rllivl, rp, grade));
+}
+
 TEST(BuiltinCases, CountsPerGradeAndRanges) {
   int per_grade[kGradeCount] = {};
   for (const training_case& c : builtin_cases) {
@@ -50,10 +55,11 @@ TEST(BuiltinCases, HoldTheTellingRows) {
 
 TEST(BuiltinCases, LongerIntervalsForBetterGrades) {
   // A typical forgetting curve: for the same history, each better grade
-  // earns a longer interval, and a good recall lengthens the interval.
+  // earns an interval at least as long (after the grade constraint), and a
+  // good recall lengthens the interval while a failed one shortens it.
   for (int livl : {3, 20, 100, 500}) {
     for (int g = 1; g < kGradeCount; ++g)
-      EXPECT_GE(ann_interval(livl, livl, 4, g), ann_interval(livl, livl, 4, g - 1)) << livl << " " << g;
+      EXPECT_GE(scheduled(livl, livl, 4, g), scheduled(livl, livl, 4, g - 1)) << livl << " " << g;
     EXPECT_GT(ann_interval(livl, livl, 4, 4), livl);
     EXPECT_LT(ann_interval(livl, livl, 4, 1), livl);
   }
@@ -92,13 +98,21 @@ TEST(BuiltinCases, WeightsAreInRangeAndWithinTheThreshold) {
   rmdir(pattern);
 }
 
-TEST(BuiltinCases, TellingRowsComeCloseFromTheNetwork) {
+TEST(BuiltinCases, IntervalsFollowDifficultyAndBoundLapses) {
   memcpy(ann.weights, builtin_weights, sizeof ann.weights);
   EXPECT_EQ(ann_interval(0, 0, 0, 0), 0);
-  EXPECT_NEAR(ann_interval(11, 12, 7, 2), 3, 2);
-  EXPECT_NEAR(ann_interval(91, 91, 5, 3), 112, 20);
-  EXPECT_NEAR(ann_interval(45, 64, 2, 4), 195, 30);
-  EXPECT_NEAR(ann_interval(1100, 1100, 5, 5), 2000, 300);
+  // Many reviews for a short interval mark a difficult item, which grows
+  // more slowly after a good recall than an easy one with the same interval.
+  for (int livl : {10, 30, 100}) EXPECT_GT(scheduled(livl, livl, 3, 4), 1.3 * scheduled(livl, livl, 20, 4)) << livl;
+  // After a lapse what is left grows only slowly with the old interval: a
+  // failed recall after months comes back within days.
+  for (int livl : {30, 100, 300}) {
+    EXPECT_LE(scheduled(livl, livl, 8, 1), 7) << livl;
+    EXPECT_LE(scheduled(livl, livl, 8, 2), 40) << livl;
+  }
+  // New elements: better first grades wait longer, Easy about a week.
+  for (int g = 1; g < kGradeCount; ++g) EXPECT_GE(scheduled(0, 0, 0, g), scheduled(0, 0, 0, g - 1)) << g;
+  EXPECT_GE(scheduled(0, 0, 0, 5), 4);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // elements.bin and elements.xml: the exact bytes written, both readers with
 // their clamps, warnings and failures, and the round trip of awkward texts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,49 @@ TEST_F(DbFiles, BothFormsRoundTripAwkwardTexts) {
   }
 }
 
+// Texts of the longest length the store keeps, built from the pieces that
+// grow on writing or look like the file's own structure, and an answer that
+// quotes whole items (read cut short, its lines became items of their own).
+TEST_F(DbFiles, XmlRoundTripsLongestTextsFullOfMarkupAndCdataEnds) {
+  const char* pieces[] = {"]]>", "<", "]]", "]", ">", "<![CDATA[", "</q>", "</a>", "<a href=\"x\">", "\n",
+                          "\r\n", "\r", "<item id=\"5\" tmtrpt=\"1\">", "\n</item>\n", "<category name=\"c\">\n",
+                          "</category>\n", "</tellumo>", "&", "x", "\xc4\x85"};
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  auto longest = [&](std::string text) {
+    while (text.size() < size_t(kMaxTextBytes)) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+    text.resize(kMaxTextBytes);
+    return text;
+  };
+  std::string quoted = "see:\n</a>\n</item>\n\n<item id=\"9\" tmtrpt=\"1\">\n<q>injected</q>\n<a>x</a>\n"
+                       "</item>\n\n<item id=\"8\" tmtrpt=\"1\">\n<q>phantom</q>\n<a>y</a>\n</item>\n";
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {std::string(kMaxTextBytes, '<'), [] { std::string a; while (a.size() < size_t(kMaxTextBytes)) a += "]]>";
+                                              return a.substr(0, kMaxTextBytes); }()},
+      {"q", [&] { std::string a; while (a.size() + quoted.size() + 3 < 6100) a += "]]>"; return a + quoted; }()},
+      {longest("plain\r\nlines\r\n"), longest("<b>")},
+      {std::string(kMaxTextBytes, '\n'), "]]>"},
+  };
+  for (int i = 0; i < 28; ++i) texts.push_back({longest(""), longest("")});
+  int sub = category_find_or_add("child", category_find_or_add("top", -1));
+  for (size_t i = 0; i < texts.size(); ++i) make(uint32_t(100 + i), uint16_t(i), texts[i].first.c_str(),
+                                                 texts[i].second.c_str(), i % 2 ? sub : 0);
+  testing::internal::CaptureStderr();
+  reload(load_xml, xml());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(element_count(), int(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    element* e = element_by_id(uint32_t(100 + i));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->q, texts[i].first);
+    EXPECT_EQ(e->a, texts[i].second);
+    EXPECT_STREQ(category_at(e->ctgr)->name, i % 2 ? "child" : "root");
+  }
+  EXPECT_EQ(category_count(), 3);
+}
+
 // An element whose category index is out of range would have no category
 // block to stand in; it is written with category 0 rather than dropped.
 TEST_F(DbFiles, XmlKeepsAnElementOfAMissingCategory) {
@@ -221,6 +265,65 @@ TEST_F(DbFiles, BinaryReaderRefusesOtherVersionsAndDamage) {
 std::string xml_file(const std::string& version, const std::string& body, bool closed = true) {
   return "<?xml version=\"1.0\"?>\n<!--\ncomment <tellumo core_version=\"99\">\n-->\n<tellumo core_version=\"" +
          version + "\" time_of_start=\"777\">\n" + body + (closed ? "</tellumo>" : "");
+}
+
+// A chain of categories nested deeper than the readers hold: elements.bin is
+// held to the same 63 levels as elements.xml, with the same result, and a
+// chain of 65,000 costs neither the stack of the writers nor a warning per
+// category.
+TEST_F(DbFiles, BinaryCategoryChainsAreHeldToTheDepthOfTheXmlReader) {
+  // The tree and the items' categories as paths of names.
+  auto tree = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < category_count(); ++i) {
+      std::string path;
+      for (int c = i, steps = 0; steps <= category_count(); ++steps) {
+        path = category_at(c)->name + ("/" + path);
+        if (category_at(c)->parent == c) break;
+        c = category_at(c)->parent;
+      }
+      out.push_back(path);
+    }
+    for (const element* e = element_next(nullptr); e; e = e->next)
+      out.push_back(std::string(e->q) + " in " + category_at(e->ctgr)->name);
+    return out;
+  };
+  auto chain = [](int depth, std::string* xml) {
+    std::string bin = bin_header(1600000000, unsigned(depth));
+    for (int i = 0; i < depth; ++i) bin += bin_category(unsigned(i ? i - 1 : 0), "c" + std::to_string(i));
+    for (int at : {10, 62, 63, 64, depth - 1})
+      bin += bin_element(1, unsigned(at), uint32_t(at + 1), "item " + std::to_string(at), "a");
+    if (xml) {
+      std::string body;
+      for (int i = 0; i < depth; ++i) {
+        body += "<category name=\"c" + std::to_string(i) + "\">\n";
+        for (int at : {10, 62, 63, 64, depth - 1})
+          if (at == i) body += "<item id=\"" + std::to_string(at + 1) + "\" tmtrpt=\"1\">\n<q>item " +
+                               std::to_string(at) + "</q>\n<a>a</a>\n</item>\n";
+      }
+      for (int i = 0; i < depth; ++i) body += "</category>\n";
+      *xml = xml_file("12", body);
+    }
+    return bin;
+  };
+  std::string xml_text;
+  write_file(bin(), chain(100, &xml_text));
+  write_file(xml(), xml_text);
+  capture_load(load_xml, xml(), 0);
+  std::vector<std::string> from_xml = tree();
+  erase_memory_after_ll();
+  std::string err = capture_load(load_bin, bin(), 0);
+  EXPECT_EQ(tree(), from_xml);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  erase_memory_after_ll();
+  write_file(bin(), chain(65000, nullptr));
+  err = capture_load(load_bin, bin(), 0);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 2000);
+  EXPECT_STREQ(category_at(element_by_id(65000)->ctgr)->name, "c62");
+  reload(load_xml, xml());
+  EXPECT_STREQ(category_at(element_by_id(65000)->ctgr)->name, "c62");
+  EXPECT_EQ(element_count(), 5);
 }
 
 TEST_F(DbFiles, XmlReaderChecksTheCoreVersion) {

@@ -3,6 +3,7 @@
 #include "formats_fixture.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -100,6 +101,13 @@ TEST_F(Formats, TsvRoundTripOfOneLinePairs) {
   queue_free();
   ASSERT_EQ(2, tl_import(path.c_str(), 0));
   EXPECT_STREQ("say \"hi\"", queue_at(0)->a);
+}
+
+TEST_F(Formats, TsvTextsLoseTabsAndLineBreaksSoEachLineStaysOnePair) {
+  add("two\nlines", "tab\there\r\n");
+  std::string path = root + "out.tsv";
+  ASSERT_EQ(1, export_tsv(path.c_str(), nullptr));
+  EXPECT_EQ("two lines\ttab here  \n", read_file(path));
 }
 
 TEST_F(Formats, QaRoundTripOfMultiLineTexts) {
@@ -268,6 +276,29 @@ TEST_F(Formats, ImportFromAnotherDirectoryCopiesMediaButNeverOutsideIt) {
   EXPECT_EQ("ours", read_file(db + "exists.png"));
 }
 
+// An imported or merged item may name any file of the other directory: only
+// media files are copied, never one that would become a database file here.
+TEST_F(Formats, ImportCopiesOnlyMediaFilesAndNoneOfTheDatabasesOwn) {
+  std::string src = root + "other/";
+  mkdir(src.c_str(), 0755);
+  mkdir((src + "pics").c_str(), 0755);
+  const char* names[] = {"weights.bin", "user_cases.bin", "quotes.txt", "elements.png",
+                         "notes.txt",   "pics/Cat.PNG",   "song.ogg"};
+  std::string file;
+  for (const char* name : names) {
+    write_file(src + name, std::string("theirs ") + name);
+    file += std::string("<q><img>") + name + "</img></q>\n<a><snd>" + name + "</snd></a>\n";
+  }
+  write_file(src + "in.tl", file);
+  EXPECT_EQ(7, import_tagged((src + "in.tl").c_str(), 0));
+  for (const char* name : {"weights.bin", "user_cases.bin", "quotes.txt", "elements.png", "notes.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(exists(db + name));
+  }
+  EXPECT_EQ("theirs pics/Cat.PNG", read_file(db + "pics/Cat.PNG"));
+  EXPECT_EQ("theirs song.ogg", read_file(db + "song.ogg"));
+}
+
 TEST_F(Formats, ImportFromTheDataDirectoryCopiesNothing) {
   write_file(db + "in.tl", "<q><img>none.png</img></q>\n<a>a</a>\n");
   EXPECT_EQ(1, import_tagged((db + "in.tl").c_str(), 0));
@@ -303,3 +334,50 @@ TEST(ExecTags, BlocksRunInOrderOnlyWhenEnabledAndShort) {
 }
 
 }  // namespace
+
+// Exports of chosen items: the writer the managers share.
+class RecordExport : public DbTest {
+ protected:
+  int a = 0, b = 0;
+  std::vector<export_record> records;
+  void SetUp() override {
+    DbTest::SetUp();
+    a = category_find_or_add("A", -1);
+    b = category_find_or_add("B", a);
+  }
+  std::string run(int format) {
+    std::string path = root + "sel.txt";
+    EXPECT_EQ(static_cast<int>(records.size()),
+              export_records(path.c_str(), format, records.data(), static_cast<int>(records.size())));
+    return read_file(path);
+  }
+};
+
+TEST_F(RecordExport, TaggedOpensABlockPerRunOfOneCategory) {
+  records = {{"q1", "a1", a}, {"q2", "a2", b}, {"q3</q>", "a3", a}};
+  EXPECT_EQ("<category name=\"A\">\n\n<q>q1</q>\n<a>a1</a>\n\n</category>\n\n\n"
+            "<category name=\"B\">\n\n<q>q2</q>\n<a>a2</a>\n\n</category>\n\n\n"
+            "<category name=\"A\">\n\n<q>q3[/]></q>\n<a>a3</a>\n\n</category>\n\n",
+            run(kFormatTagged));
+}
+
+TEST_F(RecordExport, FlatFormatsEscapeLikeTheWholeDatabaseExport) {
+  records = {{"with, comma", "bare", a}, {"two\nlines", "tab\tin", a}, {nullptr, "", a}};
+  EXPECT_EQ("\"with, comma\",bare\n\"two\nlines\",tab\tin\n\"\",\"\"\n", run(kFormatCsv));
+  EXPECT_EQ("with, comma\tbare\ntwo lines\ttab in\n\t\n", run(kFormatTsv));
+  EXPECT_EQ("Q: with, comma\nA: bare\n\nQ: two\nQ: lines\nA: tab\tin\n\nQ: \nA: \n\n", run(kFormatQA));
+}
+
+TEST_F(RecordExport, ReplacesAnOldFileAndReportsWhatCannotBeCreated) {
+  std::string path = root + "old.txt";
+  write_file(path, "old content that is longer");
+  export_record one{"q", "a", a};
+  EXPECT_EQ(1, export_records(path.c_str(), kFormatTsv, &one, 1));
+  EXPECT_EQ("q\ta\n", read_file(path));
+  errno = 0;
+  EXPECT_EQ(kExportCannotCreate, export_records((root + "no/dir/x").c_str(), kFormatCsv, &one, 1));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_EQ(kExportUnknownFormat, export_records(path.c_str(), 9, &one, 1));
+  EXPECT_EQ(0, export_records(path.c_str(), kFormatTagged, nullptr, 0));
+  EXPECT_EQ("", read_file(path));
+}

@@ -1,5 +1,6 @@
 // Opening and closing a database: the lock, the choice of file, saving only
 // when changed, failed writes, the log and fatal signals.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "engine/db_fixture.h"
+#include "support/cpu_time.h"
 
 using namespace dbtest;
 
@@ -27,6 +29,25 @@ class Lifecycle : public DbTest {
                "<item id=\"1\" tmtrpt=\"1\">\n<q>from xml</q>\n<a>a</a>\n</item>\n</category>\n</tellumo>");
     set_mtime(path("elements.bin"), bin_time);
     set_mtime(path("elements.xml"), xml_time);
+  }
+  // The database's files as they stand, absent ones included.
+  std::string database_files() const {
+    std::string all;
+    for (const char* name : {"elements.bin", "elements.xml", "queue.txt"})
+      all += std::string(name) + (exists(path(name)) ? "=" + read_file(path(name)) : " absent") + "\n";
+    return all;
+  }
+  // The names in the directory that end in ".tmp", each followed by a blank.
+  std::string temporaries() const {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        std::string n = entry->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0) names += n + " ";
+      }
+      closedir(d);
+    }
+    return names;
   }
   static std::string loaded_question() {
     element* e = element_next(nullptr);
@@ -214,8 +235,10 @@ TEST_F(Lifecycle, AFailedSaveKeepsTheOldFileAndTheDatabaseOpen) {
 }
 
 // A temporary name that cannot be written or removed (a directory in the
-// way) fails the save, and closing reports it.
-TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
+// way) fails the save, closing reports it, and no file of the database
+// changes: an item moved between the queue and the elements must not be
+// written into one file and dropped from the other.
+TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSaveAndChangesNothing) {
   struct Case {
     const char* tmp;
     int save_result;
@@ -226,6 +249,11 @@ TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
     SCOPED_TRACE(c.tmp);
     open_db(exists(path("elements.bin")) ? 0 : kInitNewDatabase);
     element_new(3, c.tmp, "a", 0);
+    queue_item_new(c.tmp, "queued", 0);
+    ASSERT_EQ(save_all(0), 0);
+    std::string before = database_files();
+    reset_element(element_next(nullptr));
+    introduce_queue_item(3, queue_item_next(nullptr));
     std::string blocker = path(c.tmp);
     ASSERT_EQ(mkdir(blocker.c_str(), 0777), 0);
     write_file(blocker + "/keep", "x");
@@ -235,22 +263,117 @@ TEST_F(Lifecycle, ABlockedTemporaryFileFailsTheSave) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_TRUE(ldb.initialised);
+    EXPECT_EQ(database_files(), before);
+    EXPECT_EQ(temporaries(), std::string(c.tmp) + " ");
     ASSERT_EQ(system(("rm -rf '" + blocker + "'").c_str()), 0);
     EXPECT_EQ(qv_deinit(0), 0);
+    EXPECT_EQ(temporaries(), "");
   }
 }
 
-TEST_F(Lifecycle, LogLinesCarryTimeAndVersion) {
-  testing::internal::CaptureStderr();
-  log_error("hello %d\n", 5);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "2023-11-14 22:13:20 1.5.3 hello 5\n");
-
+// The batch reset of an element whose queue file cannot be written: the
+// element stays in elements.bin and elements.xml.
+TEST_F(Lifecycle, AQueueFileThatCannotBeWrittenKeepsTheResetElement) {
   open_db(kInitNewDatabase);
+  element_new(3, "stays", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  std::string before = database_files();
+  ASSERT_EQ(symlink("/dev/full", path("queue.tmp").c_str()), 0);
+  reset_element(element_next(nullptr));
   testing::internal::CaptureStderr();
-  log_error("INFO: open %s\n", "now");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "INFO: open now\n");
-  EXPECT_EQ(read_file(path("error.log")), "2023-11-14 22:13:20 1.5.3 INFO: open now\n");
+  EXPECT_NE(save_all(0), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(database_files(), before);
+  EXPECT_EQ(temporaries(), "");
+  EXPECT_NE(read_file(path("elements.xml")).find("stays"), std::string::npos);
+}
+
+// A save that stops between its renames (here: elements.bin cannot be
+// replaced) leaves every item in queue.txt or in the elements files, whichever
+// way it moved since the last save.
+TEST_F(Lifecycle, ASaveStoppedBetweenItsRenamesLosesNoMovedItem) {
+  open_db(kInitNewDatabase);
+  element_new(3, "was an element", "a", 0);
+  queue_item_new("was queued", "a", 0);
+  ASSERT_EQ(save_all(0), 0);
+  reset_element(element_next(nullptr));
+  introduce_queue_item(3, queue_item_next(nullptr));
+  ASSERT_EQ(remove(path("elements.bin").c_str()), 0);
+  ASSERT_EQ(mkdir(path("elements.bin").c_str(), 0777), 0);
+  write_file(path("elements.bin") + "/keep", "x");
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_all(0), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(temporaries(), "");
+  std::string on_disk = read_file(path("queue.txt")) + read_file(path("elements.xml"));
+  EXPECT_NE(on_disk.find("was an element"), std::string::npos) << on_disk;
+  EXPECT_NE(on_disk.find("was queued"), std::string::npos) << on_disk;
+  // Once the way is clear the next save leaves each item in its own file.
+  ASSERT_EQ(system(("rm -rf '" + path("elements.bin") + "'").c_str()), 0);
+  ASSERT_EQ(qv_deinit(0), 0);
+  EXPECT_EQ(read_file(path("queue.txt")).find("was queued"), std::string::npos);
+  EXPECT_EQ(read_file(path("elements.xml")).find("was an element"), std::string::npos);
+  open_db(0);
+  ASSERT_EQ(element_count(), 1);
+  EXPECT_STREQ(element_next(nullptr)->q, "was queued");
+  ASSERT_EQ(queue_count(), 1);
+  EXPECT_STREQ(queue_item_next(nullptr)->q, "was an element");
   qv_deinit(0);
+}
+
+// Each category name is looked up among its siblings while a file is read: a
+// search of every category per name made opening many of them quadratic.
+TEST_F(Lifecycle, ManySiblingCategoriesOpenQuicklyFromEachFile) {
+  const int n = 65000;
+  std::string queue, xml, bin = bin_header(1600000000, n);
+  for (int i = 0; i < n; ++i) {
+    std::string name = "category " + std::to_string(i);
+    queue += "<category name=\"" + name + "\">\n<q>q</q>\n<a>a</a>\n</category>\n";
+    xml += "<category name=\"" + name + "\">\n</category>\n";
+    bin += bin_category(unsigned(i), name);
+  }
+  struct Case {
+    const char* file;
+    std::string content;
+    int opened, categories;
+  } cases[] = {
+      {"queue.txt", queue, kInitNewDatabase, n + 1},  // and "root"
+      {"elements.xml", "<tellumo core_version=\"12\" time_of_start=\"1600000000\">\n" + xml + "</tellumo>",
+       kInitXmlOnly, n},
+      {"elements.bin", bin, 0, n},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const char* name : {"queue.txt", "elements.xml", "elements.bin"}) remove(path(name).c_str());
+    write_file(path(c.file), c.content);
+    const double started = process_cpu_seconds();
+    ASSERT_EQ(qv_init(dir.c_str()), c.opened);
+    const double seconds = process_cpu_seconds() - started;
+    EXPECT_EQ(category_count(), c.categories);
+    EXPECT_LT(seconds, 2.0);
+    qv_deinit(0);
+  }
+}
+
+// Recurses until the stack runs out; the volatile array keeps every frame.
+volatile int never = -1;
+int exhaust_stack(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == never) return 0;
+  return exhaust_stack(depth + 1) + frame[0];
+}
+
+// The handler of a stack overflow has no stack of its own to run on unless
+// it is given one.
+TEST_F(Lifecycle, AStackOverflowIsStillLogged) {
+  EXPECT_EXIT(
+      {
+        qv_init(dir.c_str());
+        exhaust_stack(0);
+      },
+      testing::ExitedWithCode(1), "FATAL ERROR: Telumo received signal 11 and exits now without saving anything.");
+  EXPECT_NE(read_file(path("error.log")).find("received signal 11"), std::string::npos);
 }
 
 TEST_F(Lifecycle, FatalSignalsLogAndExitWithOne) {

@@ -162,6 +162,30 @@ TEST_F(Merge, FailureCodes) {
   EXPECT_EQ(kMergeBadAnswer, merge_db(other.c_str()));
 }
 
+// A database that opens can be merged: the older root element included.
+TEST_F(Merge, WhatTheReaderOpensMerges) {
+  struct Case {
+    const char* file;
+    const char* question;
+  } cases[] = {
+      {"<quorvel core_version=\"12\" time_of_start=\"1600000000\">\n<category name=\"c\">\n"
+       "<item id=\"5\" tmtrpt=\"1\">\n<q>current</q>\n<a>a</a>\n</item>\n</category>\n</quorvel>",
+       "current"},
+      {"<quorvel core_version=\"10\" time_of_start=\"1600000000\">\n"
+       "<item id=\"6\" tm_t_rpt=\"1\">\n<Q>old</Q>\n<A>a</A>\n</item>\n</quorvel>",
+       "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    write_file(other + "elements.xml", c.file);
+    testing::internal::CaptureStderr();
+    int merged = merge_db(other.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kMergeDone, merged) << err;
+    EXPECT_NE(nullptr, find(c.question));
+  }
+}
+
 TEST_F(Merge, OldDialectDatabaseMergesWithItsCategoryNames) {
   write_file(other + "elements.xml",
              "<!-- an old file -->\n<tellumo core_version=\"10\" time_of_start=\"" +

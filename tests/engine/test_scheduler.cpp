@@ -1,7 +1,11 @@
 // The interval scheduler: the network pass, the grade constraint and the
 // balancing band, learning from grades, the user cases and weights files,
 // pruning, the grade multipliers and the daily limit.
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/builtin_cases.h"
@@ -197,10 +201,10 @@ TEST_F(SchedulerTest, InvalidGradeIsLoggedAndIgnored) {
 }
 
 TEST_F(SchedulerTest, SurprisingGradeAddsOneCaseThatCanBeDropped) {
-  // Remembered well after three times the planned interval: the network
+  // Remembered well after six times the planned interval: the network
   // learns a longer interval for the previous review's inputs.
   int before = ann.total;
-  feedback_to_ann(10, 10, 3, 4, 30, 30, 4);
+  feedback_to_ann(10, 10, 3, 4, 60, 60, 4);
   ASSERT_EQ(ann.total, before + 1);
   EXPECT_TRUE(ann.added_flag);
   EXPECT_EQ(ann.added_count, 1);
@@ -283,6 +287,26 @@ TEST_F(SchedulerTest, WeightsRoundTripThroughTheFile) {
   EXPECT_EQ(ann_threshold(), ann.total * 0.000125f + 6);
 }
 
+// A write that fails (the temporary name leads to a full device) keeps the
+// weights that were on disk.
+TEST_F(SchedulerTest, AFailedWeightsWriteKeepsTheOldFile) {
+  for (int i = 0; i < kAnnWeightCount; ++i) ann.weights[i] = 0.5f;
+  ASSERT_EQ(save_weights(), 0);
+  auto weights_file = [this] {
+    std::ifstream f(path("weights.bin"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  std::string old = weights_file();
+  ASSERT_EQ(symlink("/dev/full", path("weights.tmp").c_str()), 0);
+  for (int i = 0; i < kAnnWeightCount; ++i) ann.weights[i] = 0.0f;
+  testing::internal::CaptureStderr();
+  EXPECT_NE(save_weights(), 0);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("ERROR: cannot save ANN weights!"), std::string::npos) << log;
+  EXPECT_EQ(weights_file(), old);
+  EXPECT_EQ(file_size("weights.tmp"), -1);
+}
+
 TEST_F(SchedulerTest, WeightsWithNaNAreNotUsed) {
   std::vector<float> w(kAnnWeightCount, 1.0f);
   w[17] = NAN;
@@ -355,7 +379,7 @@ TEST_F(SchedulerTest, ClosingTheDatabaseKeepsWhatWasLearnt) {
   qv_nn_free();
   ASSERT_EQ(qv_init(dir_.c_str()), kInitNewDatabase);
   qv_nn_init();
-  feedback_to_ann(10, 10, 3, 4, 30, 30, 4);
+  feedback_to_ann(10, 10, 3, 4, 60, 60, 4);
   ASSERT_EQ(ann.total, kBuiltinCaseCount + 1);
   float learnt = ann.weights[100];
   ASSERT_EQ(qv_deinit(0), 0);

@@ -118,6 +118,16 @@ TEST_F(Store, QueueDuplicateIndexFollowsEveryChange) {
   EXPECT_NE(queue_item_new("d", "4", 0), nullptr);
   EXPECT_EQ(queue_item_new("e", "4", 0), nullptr);
 
+  // Edited in place and deleted before anything marks the change: the index
+  // must not keep the freed item (ASan sees a read of it).
+  queue_item* z = queue_item_new("z", "5", 0);
+  free(z->a);
+  z->a = strdup("6");
+  queue_item_delete(z);
+  EXPECT_NE(queue_item_new("z", "5", 0), nullptr);
+  EXPECT_NE(queue_item_new("z", "6", 0), nullptr);
+  EXPECT_EQ(queue_item_new("e", "4", 0), nullptr);
+
   category_swap_qa(0);
   EXPECT_EQ(queue_item_new("4", "e", 0), nullptr);
   queue_free();

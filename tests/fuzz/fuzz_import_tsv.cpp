@@ -2,9 +2,9 @@
 //
 // Beyond not crashing: the items counted are the items queued, and what was
 // imported exports as tab-separated text and imports again as the same
-// items, wherever the format can hold them: a question without TAB and line
-// break, an answer without line break, a line within the reader's 16191
-// bytes, and no byte-order mark at the start of the file.
+// items, wherever the format can hold them: texts without TAB, line break or
+// carriage return (the writer turns those into blanks), a line within the
+// reader's 16191 bytes, and no byte-order mark at the start of the file.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,8 +17,8 @@ namespace {
 constexpr size_t kLineBytes = 16191;
 
 bool holds(const queue_item* q, bool first, std::string* why) {
-  if (strpbrk(q->q, "\t\n") || strchr(q->a, '\n')) {
-    *why = "a TAB or line break inside a text";
+  if (strpbrk(q->q, "\t\n\r") || strpbrk(q->a, "\t\n\r")) {
+    *why = "a TAB, line break or carriage return inside a text";
     return false;
   }
   if (strlen(q->q) + strlen(q->a) + 2 > kLineBytes) {

@@ -63,6 +63,22 @@ TEST_F(statsFixture, WindowShowsTheDatabaseReportAndRetention) {
   EXPECT_EQ(dialog.retentionBar()->getProgress(), 66u);  // 2 of 3 last grades are 3 or more
   EXPECT_EQ(dialog.retentionBar()->getTotal(), 100u);
   harness::modalResponder responder;
+  responder.act(
+      [&](FXTopWindow* top) {
+        EXPECT_TRUE(harness::check_window(top, "Stats"));
+        // The page buttons open the two charts.
+        for (FXint page = 1; page <= 2; ++page) {
+          for (FXWindow* w : harness::find_all(top, FXMETACLASS(FXButton))) {
+            FXButton* b = static_cast<FXButton*>(w);
+            if (b->getTarget() == dialog.pages() && b->getSelector() == FXSelector(FXSwitcher::ID_OPEN_FIRST + page)) {
+              EXPECT_TRUE(harness::click(b));
+            }
+          }
+          EXPECT_EQ(dialog.pages()->getCurrent(), page);
+          EXPECT_TRUE(harness::check_window(top, "Stats-page" + std::to_string(page)));
+        }
+      },
+      "look at every page");
   responder.press("Close");
   EXPECT_EQ(dialog.execute(PLACEMENT_OWNER), 1u);
 }

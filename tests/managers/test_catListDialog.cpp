@@ -4,6 +4,7 @@
 // boxes that talk to the owner window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
 #include "support/gui_harness.h"
+#include "window/main_window_ids.h"
 
 // The display connection and font configuration of the one toolkit
 // application stay open until the process ends; they are not these dialogs'.
@@ -177,11 +179,11 @@ TEST_F(pickerFixture, ReviewPickerWithNothingDueOnlyClosesThroughSelectAllOrCanc
     bool stayed = false;
     responder.act(
         [&](FXTopWindow*) {
-          d.handle(d.selectButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+          harness::click(d.selectButton());
           stayed = d.shown();
           FXButton* b = harness::find_button(&d, closer);
           ASSERT_NE(b, nullptr);
-          d.handle(b, FXSEL(SEL_COMMAND, b->getSelector()), nullptr);
+          harness::click(b);
         },
         closer);
     EXPECT_EQ(d.execute(PLACEMENT_CURSOR), std::string(closer) == "Cancel" ? 0u : 1u);
@@ -279,7 +281,7 @@ TEST_F(pickerFixture, ColumnHeadsSortEveryLevelAndToggle) {
   EXPECT_EQ(d.list()->getHeader()->getArrowDir(1), MAYBE);
   click(0);
   EXPECT_EQ(top_names(d), (names{"zeta", "root", "mid", "Alpha"}));
-  harness::maybe_screenshot(&d, "catListDialog_sorted");
+  EXPECT_TRUE(harness::check_window(&d, "catListDialog_sorted"));
 
   // A real click on the head of column 1 reaches the same handler.
   FXHeader* header = d.list()->getHeader();
@@ -441,19 +443,26 @@ TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {
   d.show();
   d.list()->expandTree(d.findRow(category_id(0)));
   d.list()->expandTree(d.findRow(category_id(a)));
-  harness::pump_idle();
-  const FXint rowY = d.list()->getHeader()->getHeight() + 2;
-  FXint a1Y = -1;
-  for (FXint y = rowY; y < d.list()->getHeight(); ++y)
-    if (d.list()->getItemAt(30, y) == d.findRow(idA1)) {
-      a1Y = y;
-      break;
-    }
-  ASSERT_GE(a1Y, 0);
-  const FXint emptyY = d.list()->getHeight() - 8;
+  // A drag starts only from the row's icon or text, as a person would grab
+  // it; the list sizes its name column in its own layout, which a loaded
+  // machine may run only after a while.
+  FXint a1X = -1, a1Y = -1;
+  for (int waited = 0; waited < 3000 && a1X < 0; waited += 30) {
+    harness::pump(30);
+    a1Y = -1;
+    for (FXint y = d.list()->getHeader()->getHeight() + 2; y < d.list()->getHeight() && a1Y < 0; ++y)
+      if (d.list()->getItemAt(30, y) == d.findRow(idA1)) a1Y = y;
+    for (FXint x = 0; a1Y >= 0 && x < d.list()->getWidth() && a1X < 0; ++x)
+      if (d.list()->hitItem(d.findRow(idA1), x, a1Y + 4) == 2) a1X = x + 4;
+  }
+  ASSERT_GE(a1X, 0);
+  // Clear of the bottom edge: a drag near it starts the list's auto-scroll,
+  // whose timer keeps the event and sends the drag on later, at its own pace.
+  const FXint emptyY = d.list()->getHeight() - 24;
+  ASSERT_GT(emptyY, a1Y + 20);
   ASSERT_EQ(d.list()->getItemAt(30, emptyY), nullptr);
-  list_mouse(d, SEL_LEFTBUTTONPRESS, 70, a1Y, false);
-  list_mouse(d, SEL_MOTION, 70, a1Y + 10, true);
+  list_mouse(d, SEL_LEFTBUTTONPRESS, a1X, a1Y + 4, false);
+  list_mouse(d, SEL_MOTION, a1X, a1Y + 10, true);
   list_mouse(d, SEL_MOTION, 30, emptyY, true);
   harness::pump(30);
   list_mouse(d, SEL_LEFTBUTTONRELEASE, 30, emptyY, true);
@@ -463,6 +472,44 @@ TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {
   EXPECT_TRUE(category_is_root(category_index_by_id(idA1)));
   ASSERT_NE(d.findRow(idA1), nullptr);
   EXPECT_EQ(d.findRow(idA1)->getParent(), nullptr);
+}
+
+TEST_F(pickerFixture, EveryFormFitsItsRowsIntoTheWindow) {
+  REQUIRE_DISPLAY();
+  make_tree();
+  add_element(a, kDue);
+  add_queued(a1);
+  struct {
+    FXuint flags;
+    int language;
+    const char* name;
+  } cases[] = {
+      {CATLIST_MULTIPLE | CATLIST_NO_FORCE_MENU, kLanguageEnglish, "catListDialog_multiple"},
+      {CATLIST_MULTIPLE, kLanguageEnglish, "catListDialog_force"},
+      {CATLIST_MULTIPLE | CATLIST_REVIEW_VIEW, kLanguageEnglish, "catListDialog_review"},
+      {CATLIST_MULTIPLE | CATLIST_QUEUE_VIEW, kLanguageEnglish, "catListDialog_queue"},
+      {CATLIST_CREATE, kLanguageEnglish, "catListDialog_create"},
+      {CATLIST_CREATE | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE | CATLIST_DRAGGABLE, kLanguageEnglish,
+       "catListDialog_typing"},
+      {CATLIST_MULTIPLE, kLanguagePolish, "catListDialog_force-pl"},
+      {CATLIST_CREATE | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE | CATLIST_DRAGGABLE, kLanguagePolish,
+       "catListDialog_typing-pl"},
+  };
+  for (auto& c : cases) {
+    ui_language = c.language;
+    catListDialog d(session->window(), c.flags, "Select categories");
+    d.create();
+    d.show(PLACEMENT_OWNER);
+    harness::pump_idle();
+    EXPECT_TRUE(harness::check_window(&d, c.name));
+    // At the smallest size the names keep a column as wide as its head.
+    d.resize(d.getDefaultWidth(), d.getDefaultHeight());
+    harness::pump();
+    EXPECT_GE(d.list()->getHeader()->getItemSize(0), d.list()->getFont()->getTextWidth(d.list()->getHeaderText(0)))
+        << c.name;
+    d.hide();
+  }
+  ui_language = kLanguageEnglish;
 }
 
 TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
@@ -479,10 +526,14 @@ TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
   {
     catListDialog d(&owner, CATLIST_QUEUE_VIEW | CATLIST_ADD_TO_QUEUE | CATLIST_AUTO_REPLACE, "t");
     d.create();
+    // The stored 333x222 is too narrow for the auto-replace label and the
+    // bottom row: the picker opens as wide as they need.
+    EXPECT_EQ(d.getWidth(), d.getDefaultWidth());
+    EXPECT_GT(d.getWidth(), 333);
+    EXPECT_EQ(d.getHeight(), std::max(222, d.getDefaultHeight()));
     d.show();
     harness::pump_idle();
-    harness::maybe_screenshot(&d, "catListDialog_queue_view");
-    EXPECT_EQ(d.getWidth(), 333);
+    EXPECT_TRUE(harness::check_window(&d, "catListDialog_queue_view"));
     std::vector<FXWindow*> checks = harness::find_all(&d, FXMETACLASS(FXCheckButton));
     ASSERT_EQ(checks.size(), 3u);
     for (FXWindow* w : checks) {
@@ -492,17 +543,16 @@ TEST_F(pickerFixture, CheckBoxesAndForceMenuReachTheirSettingsAndTheOwner) {
         EXPECT_EQ(label, "Auto-replace part of question that make up answer with \"[...]\"");
         EXPECT_NE(std::string(check->getTipText().text()).find("with [...]"), std::string::npos);
         bool before = application->autograb_replace_questionpart;
-        check->getTarget()->handle(check, FXSEL(SEL_COMMAND, check->getSelector()), nullptr);
+        EXPECT_TRUE(harness::click(check));
         EXPECT_NE(application->autograb_replace_questionpart, before);
         d.handle(check, FXSEL(SEL_UPDATE, catListDialog::ID_AUTO_REPLACE), nullptr);
         EXPECT_EQ(check->getCheck() == TRUE, application->autograb_replace_questionpart);
         continue;
       }
-      harness::send_mouse(check, SEL_LEFTBUTTONPRESS, 4, 4);
-      harness::send_mouse(check, SEL_LEFTBUTTONRELEASE, 4, 4);
+      EXPECT_TRUE(harness::click(check));
     }
     EXPECT_EQ(owner.commands,
-              (std::vector<FXSelector>{ID_OWNER_TOGGLE_RANDOM_QUEUE, ID_OWNER_TOGGLE_INPUT_TO_QUEUE}));
+              (std::vector<FXSelector>{main_window_ids::ID_TOGGLE_RANDOM_QUEUE, main_window_ids::ID_INPUT_TO_QUEUE}));
     d.resize(350, 240);
   }
   EXPECT_EQ(application->width_catdialog, 350);

@@ -167,6 +167,18 @@ TEST_F(dayTables, ScheduleGridIsStripedInPairsAndBlocks) {
   EXPECT_TRUE(t->getScrollStyle() & HSCROLLER_NEVER);
   EXPECT_FALSE(t->getScrollStyle() & VSCROLLER_NEVER);
   EXPECT_GE(t->getColumnWidth(0), application->getNormalFont()->getTextWidth("Before today") + 4);
+  // Close lies inside the window, also when the window is enlarged.
+  harness::modalResponder responder;
+  responder.act(
+      [](FXTopWindow* top) {
+        EXPECT_TRUE(harness::check_window(top, "scheduleTable"));
+        top->resize(top->getWidth() + 200, top->getHeight() + 150);
+        EXPECT_TRUE(harness::check_layout(top));
+      },
+      "look");
+  responder.press("Close");
+  EXPECT_EQ(dialog.execute(PLACEMENT_CURSOR), 0u);
+  EXPECT_EQ(responder.pending(), 0u);
 }
 
 TEST_F(dayTables, LongHistoryScrollsSidewaysAndOpensAtItsLastColumn) {
@@ -182,7 +194,12 @@ TEST_F(dayTables, LongHistoryScrollsSidewaysAndOpensAtItsLastColumn) {
   EXPECT_EQ(text(t, 100 % 14, 15), "1");
   FXint scrolled = 1;
   harness::modalResponder responder;
-  responder.act([&](FXTopWindow*) { scrolled = t->getXPosition(); }, "read the scroll position");
+  responder.act(
+      [&](FXTopWindow* top) {
+        scrolled = t->getXPosition();
+        EXPECT_TRUE(harness::check_window(top, "addedStatsTable"));
+      },
+      "read the scroll position");
   responder.press("Close");
   dialog.execute(PLACEMENT_CURSOR);
   EXPECT_LT(scrolled, 0);

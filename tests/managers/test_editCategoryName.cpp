@@ -40,7 +40,8 @@ TEST_F(nameFixture, RenameFormRefusesOnlyAnEmptyName) {
   bool stayedOpen = false;
   harness::modalResponder responder;
   responder.act(
-      [&](FXTopWindow*) {
+      [&](FXTopWindow* top) {
+        EXPECT_TRUE(harness::check_window(top, "editCategoryName_rename"));
         dialog.textField()->setText("");
         dialog.handle(dialog.textField(), FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
         stayedOpen = dialog.shown();
@@ -48,10 +49,11 @@ TEST_F(nameFixture, RenameFormRefusesOnlyAnEmptyName) {
         dialog.handle(dialog.textField(), FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
       },
       "empty, then blanks");
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "empty_category_name")); }, "look");
   responder.press("OK");
   EXPECT_EQ(dialog.execute(PLACEMENT_CURSOR), 1u);
   EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(responder.seen().size(), 2u);
+  ASSERT_EQ(responder.seen().size(), 3u);  // the name dialog, the warning looked at and answered
   EXPECT_EQ(responder.seen()[1].title, "Empty Category Name");
   EXPECT_NE(responder.text(1).find("Category name cannot be empty."), std::string::npos);
   EXPECT_STREQ(dialog.getText().text(), "   ");
@@ -95,6 +97,15 @@ TEST_F(nameFixture, DropDownStartsFromAndWritesTheStoredMode) {
   }
   editCategoryName dialog(session->window(), catNameForm::newCategory, "Parent");
   dialog.create();
+  dialog.show(PLACEMENT_OWNER);
+  EXPECT_TRUE(harness::check_window(&dialog, "editCategoryName_new"));
+  ui_language = kLanguagePolish;
+  editCategoryName polish(session->window(), catNameForm::newCategory, "Rodzic");
+  polish.create();
+  polish.show(PLACEMENT_OWNER);
+  EXPECT_TRUE(harness::check_window(&polish, "editCategoryName_new-pl"));
+  polish.hide();
+  ui_language = kLanguageEnglish;
   dialog.modeList()->setCurrentItem(1);
   dialog.handle(dialog.modeList(), FXSEL(SEL_COMMAND, editCategoryName::ID_MODE), (void*)(FXival)1);
   EXPECT_EQ(application->reg().readIntEntry(kSettingsSection, "edit_cat_name_dialog_mode", -1), 1);

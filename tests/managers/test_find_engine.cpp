@@ -1,34 +1,33 @@
+// The find engine over the element list and the queue: the patterns come
+// from the main window's question and answer editors, so the tests type them
+// there, in the real window on a temporary database.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/myApp.h"
 #include "engine/store.h"
 #include "managers/find_engine.h"
+#include "support/main_window_session.h"
 #include "tests/support/gui_harness.h"
+#include "widgets/myText.h"
+#include "window/qv_window.h"
 
 namespace {
 
-std::string g_question, g_answer;
-
-void test_patterns(FXString& question, FXString& answer) {
-  question = g_question.c_str();
-  answer = g_answer.c_str();
-}
+void set_question(const std::string& q) { main_window->questionEditor->setText(q.c_str()); }
+void set_answer(const std::string& a) { main_window->answerEditor->setText(a.c_str()); }
 
 class FindEngine : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    // No display needed: the engine only reads the settings members.
-    if (!application) application = new myApp;
-  }
   void SetUp() override {
+    if (!harness::display_available()) GTEST_SKIP() << "no X display: the patterns live in the main window";
+    session = std::make_unique<harness::mainWindowSession>();
     harness::set_clock(1700000000);
-    category_create_root();
     other = category_find_or_add("other", 0);
     sibling = category_find_or_add("sibling", 0);
-    find_patterns_hook = test_patterns;
     application->search_mode = 0;
     application->search_scope = 0;
     application->search_case_sensitive = false;
@@ -38,19 +37,19 @@ protected:
   void TearDown() override {
     while (ldb.elements) element_delete(ldb.elements);
     queue_free();
-    categories_free();
     harness::restore_clock();
   }
 
   // Questions of every element that matches, in list order.
   std::vector<std::string> matches(const char* q, const char* a, const category_filter* filter = nullptr) {
-    g_question = q;
-    g_answer = a;
+    set_question(q);
+    set_answer(a);
     std::vector<std::string> found;
     for (element* e = find_next_item(nullptr, filter); e; e = find_next_item(e, filter)) found.push_back(e->q);
     return found;
   }
 
+  std::unique_ptr<harness::mainWindowSession> session;
   int other = 0, sibling = 0;
 };
 
@@ -141,14 +140,14 @@ TEST_F(FindEngine, IgnoreFilenamesCutsTheTextAtTheFirstMediaBlock) {
 TEST_F(FindEngine, BadRegexGivesTheQuestionMessageAndNoMatch) {
   element_new(4, "(", "[", 0);
   application->search_mode = 1;
-  g_question = "(open";
-  g_answer = "[also bad";
+  set_question("(open");
+  set_answer("[also bad");
   const char* message = nullptr;
   EXPECT_EQ(find_next_item(nullptr, nullptr, &message), nullptr);
   ASSERT_NE(message, nullptr);
   EXPECT_STREQ(message, "Error in question regex: Unmatched parenthesis.");
 
-  g_question = "";
+  set_question("");
   message = nullptr;
   EXPECT_EQ(find_next_item(nullptr, nullptr, &message), nullptr);
   ASSERT_NE(message, nullptr);
@@ -157,7 +156,7 @@ TEST_F(FindEngine, BadRegexGivesTheQuestionMessageAndNoMatch) {
   // Continuing a search that failed to begin finds nothing either.
   EXPECT_EQ(find_next_item(ldb.elements, nullptr), nullptr);
   // No message without a compile error.
-  g_answer = "nothing like it";
+  set_answer("nothing like it");
   message = nullptr;
   EXPECT_EQ(find_next_item(nullptr, nullptr, &message), nullptr);
   EXPECT_EQ(message, nullptr);
@@ -168,13 +167,13 @@ TEST_F(FindEngine, ContinuingCallsKeepThePatternsAndHonourTheFilter) {
   element_new(4, "two apple", "x", other);
   element_new(4, "three pear", "x", sibling);
   element_new(4, "four apple", "x", sibling);
-  g_question = "apple";
-  g_answer = "";
+  set_question("apple");
+  set_answer("");
   element* first = find_next_item(nullptr, nullptr);
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->q, "one apple");
   // The editors change, the running search does not.
-  g_question = "pear";
+  set_question("pear");
   element* second = find_next_item(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_STREQ(second->q, "two apple");
@@ -193,8 +192,8 @@ TEST_F(FindEngine, ContinuingCallsKeepThePatternsAndHonourTheFilter) {
 }
 
 TEST_F(FindEngine, QueueSearchHasItsOwnState) {
-  g_question = "apple";
-  g_answer = "";
+  set_question("apple");
+  set_answer("");
   // Empty lists: nothing, and nothing prepared.
   EXPECT_EQ(find_next_item(nullptr, nullptr), nullptr);
   EXPECT_EQ(find_next_queue_item(nullptr, nullptr), nullptr);
@@ -205,7 +204,7 @@ TEST_F(FindEngine, QueueSearchHasItsOwnState) {
   queue_item_add(queue_item_new("queued pear too", "x", 0));
   element* e = find_next_item(nullptr, nullptr);
   ASSERT_NE(e, nullptr);
-  g_question = "pear";
+  set_question("pear");
   queue_item* qi = find_next_queue_item(nullptr, nullptr);
   ASSERT_NE(qi, nullptr);
   EXPECT_STREQ(qi->q, "queued pear");
@@ -215,7 +214,7 @@ TEST_F(FindEngine, QueueSearchHasItsOwnState) {
   EXPECT_EQ(find_next_queue_item(next, nullptr), nullptr);
   // The element search still looks for apple.
   EXPECT_EQ(find_next_item(e, nullptr), nullptr);
-  g_question = "apple";
+  set_question("apple");
   EXPECT_EQ(find_next_item(nullptr, nullptr), e);
 }
 

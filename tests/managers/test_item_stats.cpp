@@ -13,13 +13,20 @@
 #include "managers/item_stats.h"
 #include "support/gui_harness.h"
 #include "support/stats_fixture.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
 
+// The window follows the main window's item on screen.
 struct itemStatsFixture : statsDbFixture {
-  element* currentElement = nullptr;
-  queue_item* currentQueueItem = nullptr;
+  element*& currentElement = current_element;
+  queue_item*& currentQueueItem = current_queue_item;
+  void TearDown() override {
+    current_element = nullptr;
+    current_queue_item = nullptr;
+    statsDbFixture::TearDown();
+  }
   void update(item_stats& w) {
     w.textLabel()->handle(&w, FXSEL(SEL_UPDATE, 0), nullptr);
     w.handle(w.textLabel(), FXSEL(SEL_UPDATE, item_stats::ID_TEXT), nullptr);
@@ -31,7 +38,7 @@ TEST_F(itemStatsFixture, FollowsTheQueueItemFirstThenTheElement) {
   currentElement = element_new(4, "q", "a", 0);
   currentQueueItem = queue_item_new("qq", "aa", 0);
   ASSERT_NE(currentQueueItem, nullptr);
-  item_stats w(session->window(), &currentElement, &currentQueueItem);
+  item_stats w(session->window(), &current_element, &current_queue_item);
   EXPECT_STREQ(w.getTitle().text(), "Item's Statistics");
   w.present(PLACEMENT_CURSOR);
   update(w);
@@ -43,6 +50,7 @@ TEST_F(itemStatsFixture, FollowsTheQueueItemFirstThenTheElement) {
   item_stats_text(expected, currentElement);
   EXPECT_EQ(std::string(w.textLabel()->getText().text()), expected);
   EXPECT_TRUE(w.shown());
+  EXPECT_TRUE(harness::check_window(&w, "item_stats"));
 }
 
 TEST_F(itemStatsFixture, LongCategoryPathWidensAndShortOneNeverNarrows) {
@@ -50,7 +58,7 @@ TEST_F(itemStatsFixture, LongCategoryPathWidensAndShortOneNeverNarrows) {
   std::string longName(100, 'x');
   int deep = category_find_or_add(longName.c_str(), 0);
   currentElement = element_new(4, "q", "a", deep);
-  item_stats w(session->window(), &currentElement, &currentQueueItem);
+  item_stats w(session->window(), &current_element, &current_queue_item);
   w.present(PLACEMENT_CURSOR);
   harness::pump();
   FXString line;
@@ -67,7 +75,7 @@ TEST_F(itemStatsFixture, LongCategoryPathWidensAndShortOneNeverNarrows) {
 TEST_F(itemStatsFixture, WithoutAnItemItHidesAndRemembersItsPlace) {
   REQUIRE_DISPLAY();
   currentElement = element_new(4, "q", "a", 0);
-  item_stats w(session->window(), &currentElement, &currentQueueItem);
+  item_stats w(session->window(), &current_element, &current_queue_item);
   w.present(PLACEMENT_CURSOR);
   w.move(123, 77);
   harness::pump();
@@ -78,7 +86,7 @@ TEST_F(itemStatsFixture, WithoutAnItemItHidesAndRemembersItsPlace) {
   EXPECT_EQ(application->reg().readIntEntry(kItemStatsSection, "ypos", 0), w.getY());
   EXPECT_GT(w.getX(), 0);
   // A stored place is used on the next showing.
-  item_stats again(session->window(), &currentElement, &currentQueueItem);
+  item_stats again(session->window(), &current_element, &current_queue_item);
   EXPECT_EQ(again.getX(), w.getX());
   EXPECT_EQ(again.getY(), w.getY());
 }

@@ -7,6 +7,7 @@
 #include "managers/searchPanel.h"
 #include "tests/support/gui_harness.h"
 #include "widgets/buttonNoFocus.h"
+#include "window/main_window_ids.h"
 
 // The display connection and font configuration of the one toolkit
 // application stay open until the process ends; they are not this bar's.
@@ -50,12 +51,12 @@ TEST_F(SearchPanel, BuildsTheOptionWidgetsAimedAtTheMainWindow) {
     FXWindow* widget;
     FXSelector id;
   } const widgets[] = {
-      {panel->categoriesButton(), searchPanel::ID_FIND_CATEGORIES},
-      {panel->modeList(), searchPanel::ID_FIND_MODE},
-      {panel->scopeList(), searchPanel::ID_FIND_SCOPE},
-      {panel->ignoreCaseCheck(), searchPanel::ID_FIND_IGNORE_CASE},
-      {panel->questionsOnlyCheck(), searchPanel::ID_FIND_QUESTIONS_ONLY},
-      {panel->ignoreFilenamesCheck(), searchPanel::ID_FIND_IGNORE_FILENAMES},
+      {panel->categoriesButton(), main_window_ids::ID_FIND_CATEGORIES},
+      {panel->modeList(), main_window_ids::ID_FIND_MODE},
+      {panel->scopeList(), main_window_ids::ID_FIND_SCOPE},
+      {panel->ignoreCaseCheck(), main_window_ids::ID_FIND_IGNORE_CASE},
+      {panel->questionsOnlyCheck(), main_window_ids::ID_FIND_QUESTIONS_ONLY},
+      {panel->ignoreFilenamesCheck(), main_window_ids::ID_FIND_IGNORE_FILENAMES},
   };
   for (const wiring& w : widgets) {
     ASSERT_NE(w.widget, nullptr);
@@ -75,10 +76,10 @@ TEST_F(SearchPanel, BuildsTheOptionWidgetsAimedAtTheMainWindow) {
   panel->modeList()->setCurrentItem(2, TRUE);
   panel->questionsOnlyCheck()->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_ACCEL), nullptr);
   ASSERT_EQ(log.got.size(), 2u);
-  EXPECT_EQ(log.got[0].id, (FXSelector)searchPanel::ID_FIND_MODE);
+  EXPECT_EQ(log.got[0].id, (FXSelector)main_window_ids::ID_FIND_MODE);
   EXPECT_EQ(log.got[0].data, 2);
-  EXPECT_EQ(log.got[1].id, (FXSelector)searchPanel::ID_FIND_QUESTIONS_ONLY);
-  harness::maybe_screenshot(session->window(), "searchPanel");
+  EXPECT_EQ(log.got[1].id, (FXSelector)main_window_ids::ID_FIND_QUESTIONS_ONLY);
+  EXPECT_TRUE(harness::check_window(session->window(), "searchPanel"));
 }
 
 TEST_F(SearchPanel, PolishTextsAndWhiteByDefault) {
@@ -89,6 +90,7 @@ TEST_F(SearchPanel, PolishTextsAndWhiteByDefault) {
   EXPECT_EQ(rows(panel->modeList()), "Normalne|Regex|Podobne|Dokładne|");
   EXPECT_EQ(rows(panel->scopeList()), "Wszystkie|Normalne|Skolejkowane|");
   EXPECT_STREQ(panel->questionsOnlyCheck()->getText().text(), "Tylko pytania");
+  EXPECT_TRUE(harness::check_window(session->window(), "searchPanel-pl"));
   ui_language = kLanguageEnglish;
   // Deleting the bar takes its popup with it (checked under ASan).
   delete panel;

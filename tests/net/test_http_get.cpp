@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,7 @@ struct scripted_response {
   std::string bytes;
   bool reset = false;  // abort with a reset instead of a close
   int pause_ms = 0;    // wait this long before closing
+  int trickle_ms = 0;  // send one byte at a time, this long apart
 };
 
 class http_server {
@@ -76,10 +78,13 @@ class http_server {
         r = responses_.count(path) ? responses_[path] : scripted_response{"HTTP/1.0 404 Not Found\r\n\r\nno", false};
       }
       size_t sent = 0;
-      while (sent < r.bytes.size()) {
-        ssize_t n = write(c, r.bytes.data() + sent, r.bytes.size() - sent);
+      while (sent < r.bytes.size() && !stopping_) {
+        size_t chunk = r.trickle_ms ? 1 : r.bytes.size() - sent;
+        // MSG_NOSIGNAL: a client that gave up must not end the test process.
+        ssize_t n = send(c, r.bytes.data() + sent, chunk, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
+        if (r.trickle_ms) usleep(r.trickle_ms * 1000);
       }
       if (r.pause_ms) usleep(r.pause_ms * 1000);
       if (r.reset) {
@@ -138,6 +143,7 @@ class HttpGet : public ::testing::Test {
   }
   void TearDown() override {
     net_reset_limits();
+    http_request_limit_ms = kHttpRequestLimitMs;
     std::string cmd = "rm -rf " + dir_;
     if (system(cmd.c_str())) {}
   }
@@ -201,6 +207,56 @@ TEST_F(HttpGet, LocationAfterTheLengthIsNotFollowed) {
   ASSERT_EQ(kHttpDone, http_get_file(url("/x").c_str(), target().c_str()));
   EXPECT_EQ("abc", read_file(target()));
   EXPECT_EQ(1u, server_.requests().size());
+}
+
+// Header names are matched in any case at the start of their line, and a
+// Location value keeps the case the server sent; only a redirect (3xx) is
+// followed.
+TEST_F(HttpGet, HeaderNamesAreMatchedWhereTheyStandAndLocationIsTakenAsSent) {
+  server_.on("/Pics/Cat.PNG", {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\ncat", false});
+  server_.on("/moved", {"HTTP/1.0 301 Moved\r\nLocation: " + url("/Pics/Cat.PNG") + "\r\n\r\n", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/moved").c_str(), target().c_str()));
+  EXPECT_EQ("cat", read_file(target()));
+
+  server_.on("/here", {"HTTP/1.0 200 OK\r\nLocation: " + url("/elsewhere") + "\r\nContent-Length: 4\r\n\r\nhere",
+                       false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/here").c_str(), target().c_str()));
+  EXPECT_EQ("here", read_file(target()));
+
+  server_.on("/note", {"HTTP/1.0 200 OK\r\nX-Note: content-length: 2\r\n\r\nwhole body", false});
+  ASSERT_EQ(kHttpDone, http_get_file(url("/note").c_str(), target().c_str()));
+  EXPECT_EQ("whole body", read_file(target()));
+  for (const std::string& r : server_.requests()) EXPECT_EQ(std::string::npos, r.find("elsewhere")) << r;
+}
+
+// A server that sends header lines without end, or trickles its answer
+// slower than any stall limit notices, is given up on.
+TEST_F(HttpGet, EndlessHeadersAndTricklingServersAreGivenUp) {
+  std::string endless;
+  while (endless.size() < 200 * 1024) endless += "X-Filler: " + std::string(100, 'f') + "\r\n";
+  server_.on("/endless", {"HTTP/1.0 200 OK\r\n" + endless + "\r\nbody", false});
+  EXPECT_EQ(kHttpHeaderFailed, http_get_file(url("/endless").c_str(), target().c_str()));
+  server_.on("/long-line", {"HTTP/1.0 200 OK\r\nX: " + std::string(200 * 1024, 'x') + "\r\n\r\nbody", false});
+  EXPECT_EQ(kHttpHeaderFailed, http_get_file(url("/long-line").c_str(), target().c_str()));
+
+  http_request_limit_ms = 1000;
+  struct Case {
+    const char* path;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"/slow-header", "HTTP/1.0 200 OK\r\n" + std::string(200, 'X') + "\r\n\r\nbody", kHttpHeaderFailed},
+      {"/slow-known", "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n" + body_of(200), kHttpBodyFailed},
+      {"/slow-open", "HTTP/1.0 200 OK\r\n\r\n" + body_of(200), kHttpBodyBroken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server_.on(c.path, {c.bytes, false, 0, 10});
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.result, http_get_file(url(c.path).c_str(), target().c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+  }
+  EXPECT_FALSE(exists(target()));
 }
 
 TEST_F(HttpGet, ErrorStatusFailsAndKeepsTheOldFile) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "net/session.h"
 #include "net/support/sync_fixture.h"
 #include "net/sync.h"
+#include "support/cpu_time.h"
 
 namespace tsrv {
 namespace {
@@ -486,7 +488,8 @@ TEST_F(Sync, ASmallerCategorySetThatStrandsLocalItemsIsRefused) {
 // A download written by hand: the records, the raw weights, the case block.
 class HandDownload : public Sync {
  protected:
-  std::vector<unsigned char> stream(const std::vector<unsigned char>& records, const std::vector<unsigned char>& cases) {
+  std::vector<unsigned char> stream(const std::vector<unsigned char>& records, const std::vector<unsigned char>& cases,
+                                    float weight = 2.0f) {
     std::vector<unsigned char> wire;
     uLongf size = compressBound(static_cast<uLong>(records.size()));
     std::vector<unsigned char> packed(size);
@@ -494,7 +497,9 @@ class HandDownload : public Sync {
     wire.push_back(static_cast<unsigned char>(size));
     wire.push_back(static_cast<unsigned char>(size >> 8));
     wire.insert(wire.end(), packed.begin(), packed.begin() + static_cast<long>(size));
-    for (int i = 0; i < kAnnWeightCount; i++) wire.insert(wire.end(), {0, 0, 0x00, 0x40});  // 2.0f
+    unsigned char w[4];
+    put_f32(w, weight);
+    for (int i = 0; i < kAnnWeightCount; i++) wire.insert(wire.end(), w, w + 4);
     if (cases.empty()) {
       wire.insert(wire.end(), {0, 0, 0, 0});
       return wire;
@@ -589,6 +594,82 @@ TEST_F(HandDownload, APartialCaseFailsWithNothingApplied) {
   EXPECT_EQ(element_count(), 1);
   EXPECT_EQ(ldb.time_of_start, start);
   EXPECT_EQ(ann.total, ann.builtin_count);
+}
+
+// A category set of the given parents (type 5, ending the stream), named c0, c1, ...
+std::vector<unsigned char> category_records(const std::vector<uint16_t>& parents) {
+  std::vector<unsigned char> r = {5, static_cast<unsigned char>(parents.size()),
+                                  static_cast<unsigned char>(parents.size() >> 8)};
+  for (size_t i = 0; i < parents.size(); i++) {
+    std::string name = "c" + std::to_string(i);
+    r.push_back(static_cast<unsigned char>(name.size()));
+    r.insert(r.end(), name.begin(), name.end());
+    r.insert(r.end(), 16, 0);  // colours
+    r.push_back(static_cast<unsigned char>(parents[i]));
+    r.push_back(static_cast<unsigned char>(parents[i] >> 8));
+    r.insert(r.end(), 4, 0);  // no images, no fonts
+  }
+  return r;
+}
+
+// What the server sends is refused on arrival, with nothing applied, when
+// applying it would hang or crash the client or spoil its training: a
+// category set whose parents form a cycle or a chain deeper than the files
+// hold, weights or cases that are not finite, a case block declared beyond
+// the limit (refused before anything of it is read).
+TEST_F(HandDownload, ImpossibleCategoriesAndNonFiniteNumbersAreRefusedWithNothingApplied) {
+  add_element(77, "old", "old", 0, 1);
+  uint32_t start = ldb.time_of_start;
+  float weights[kAnnWeightCount];
+  memcpy(weights, ann.weights, sizeof weights);
+  std::vector<uint16_t> deep = {0};
+  for (uint16_t i = 1; i < 70; i++) deep.push_back(static_cast<uint16_t>(i - 1));
+  std::vector<unsigned char> infinite_case(20, 0);
+  put_f32(&infinite_case[8], INFINITY);
+  std::vector<unsigned char> declared = stream({6}, {});
+  declared.resize(declared.size() - 4);
+  declared.insert(declared.end(), 4, 0xff);
+  struct {
+    const char* what;
+    std::vector<unsigned char> wire;
+    int code;
+  } cases[] = {
+      {"parent cycle", stream(category_records({0, 2, 3, 1}), {}), 12657},
+      {"own parent of none", stream(category_records({1, 0}), {}), 12657},
+      {"chain of 70", stream(category_records(deep), {}), 12657},
+      {"NaN weights", stream({6}, {}, NAN), 11183},
+      {"infinite case", stream({6}, infinite_case), 11183},
+      {"declared beyond the limit", declared, 11181},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double started = process_cpu_seconds();
+    EXPECT_EQ(download(c.wire), c.code);
+    EXPECT_LT(process_cpu_seconds() - started, 1.0);
+    EXPECT_EQ(element_count(), 1);
+    EXPECT_EQ(category_count(), 1);
+    EXPECT_EQ(ldb.time_of_start, start);
+    EXPECT_EQ(memcmp(weights, ann.weights, sizeof weights), 0);
+    EXPECT_EQ(ann.total, ann.builtin_count);
+  }
+  // A chain as deep as the files hold is a tree like any other.
+  deep.resize(64);
+  EXPECT_EQ(download(stream(category_records(deep), {})), 0);
+  EXPECT_EQ(category_count(), 64);
+}
+
+// Two million cases, a legitimate download, arrive in a time a person does
+// not notice: the case array grows geometrically.
+TEST_F(HandDownload, TwoMillionCasesArriveQuickly) {
+  std::vector<unsigned char> cases(20u * 2000000u, 0);
+  for (size_t i = 0; i < cases.size(); i += 20) put_f32(&cases[i + 16], 0.5f);
+  std::vector<unsigned char> wire = stream({6}, cases);
+  ASSERT_LT(wire.size(), 200u * 1024);  // the socket holds it all
+  const double started = process_cpu_seconds();
+  EXPECT_EQ(download(wire), 0);
+  const double seconds = process_cpu_seconds() - started;
+  EXPECT_EQ(ann.total, ann.builtin_count + 2000000);
+  EXPECT_LT(seconds, 1.5);
 }
 
 // The upload's answers, byte for byte, for requests written by hand.
@@ -747,6 +828,28 @@ TEST_F(Sync, CancelFromTheIdleCallbackEndsTheWait) {
   net_set_idle_callback(nullptr);
   EXPECT_EQ(element_count(), 0);
   EXPECT_EQ(error_log().find("network exception"), std::string::npos);  // not logged after a cancel
+}
+
+// Cancel pressed in the progress box before the sync has even connected (the
+// box is drawn, and its click handled, before the transfer starts) counts;
+// outside the box's span a cancel left over from earlier does not.
+TEST_F(Sync, CancelPressedBeforeTheTransferBeginsCancelsIt) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  net_begin_cancellable();
+  net_cancel();
+  EXPECT_EQ(sync(1), kSyncCancelled);
+  EXPECT_EQ(net_session.cancel, 1);
+  net_end_cancellable();
+  EXPECT_EQ(element_count(), 0);
+  {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    EXPECT_TRUE(server->log.empty());
+  }
+  EXPECT_EQ(net_session.cancel, 0);
+  net_cancel();
+  EXPECT_EQ(sync(1), kSyncDone);
+  EXPECT_EQ(element_count(), 2);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ bool display_available() {
   return false;
 }
 
+bool display_required() {
+  const char* ci = getenv("CI");
+  return ci && (strcmp(ci, "true") == 0 || strcmp(ci, "1") == 0);
+}
+
 std::string make_temp_dir(const char* tag) {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/tellumo-" + tag + "-XXXXXX";
@@ -334,13 +339,11 @@ void modalResponder::press(const std::string& buttonLabel) {
   act(
       [buttonLabel](FXTopWindow* w) {
         FXButton* b = find_button(w, buttonLabel);
-        if (b && b->getTarget()) {
-          b->getTarget()->handle(b, FXSEL(SEL_COMMAND, b->getSelector()), (void*)(FXuval)1);
-        } else {
-          ADD_FAILURE() << "no button \"" << buttonLabel << "\" in the dialog";
-          w->getApp()->stopModal(w, 0);
-          w->hide();
-        }
+        if (!b) ADD_FAILURE() << "no button \"" << buttonLabel << "\" in the dialog \"" << w->getTitle().text() << "\"";
+        if (b && click(b)) return;
+        // Nothing a person could press: end the dialog so that the test goes on.
+        if (w->getApp()->isModal(w)) w->getApp()->stopModal(w, 0);
+        w->hide();
       },
       "pressed " + buttonLabel);
 }
@@ -393,10 +396,14 @@ void modalResponder::handle(FXWindow* modal) {
   records.push_back(r);
   lastAnswered = modal;
   answeredAt = now_ms();
+  FXWindow* outer = acting;
+  acting = modal;
   if (top)
     a.action(top);
   else
     modal->getApp()->stopModal(modal, 0);
+  acting = outer;
+  answeredAt = now_ms();
 }
 
 long modalResponder::onTimeout(FXObject*, FXSelector, void*) {
@@ -404,32 +411,55 @@ long modalResponder::onTimeout(FXObject*, FXSelector, void*) {
   FXWindow* modal = app->getModalWindow();
   // Polling goes on first: the answer may itself open another dialog.
   app->addTimeout(this, ID_POLL, kPollMs);
-  if (modal && (modal != lastAnswered || now_ms() - answeredAt > kAnswerSettleMs)) handle(modal);
+  if (modal && modal->isMemberOf(FXMETACLASS(FXTopWindow))) {
+    const std::string title = static_cast<FXTopWindow*>(modal)->getTitle().text();
+    for (const std::string& t : ignored)
+      if (t == title) return 1;
+  }
+  if (modal && modal != acting && (modal != lastAnswered || now_ms() - answeredAt > kAnswerSettleMs)) handle(modal);
   return 1;
 }
 
 // ---------------------------------------------------------------------------
 // Screenshots
 
-bool screenshot(FXWindow* window, const std::string& png_path) {
-  if (!window || !window->id()) return false;
+namespace {
+
+// Why no screenshot of the window can be written to the file, or "".
+std::string take_screenshot(FXWindow* window, const std::string& png_path) {
+  if (!window || !window->id()) return "the window is not created";
   FXApp* app = window->getApp();
   app->repaint();
   app->flush(true);
+  // The server hands out only pixels that lie on the screen.
+  FXint x = 0, y = 0;
+  window->translateCoordinatesTo(x, y, app->getRootWindow(), 0, 0);
+  const FXWindow* root = app->getRootWindow();
+  if (x < 0 || y < 0 || x + window->getWidth() > root->getWidth() || y + window->getHeight() > root->getHeight())
+    return "the window does not lie wholly on the screen";
   std::vector<unsigned int> pixels;
   int width = 0, height = 0;
-  if (!grab_window_pixels(app->getDisplay(), (unsigned long)window->id(), pixels, width, height)) return false;
+  if (!grab_window_pixels(app->getDisplay(), (unsigned long)window->id(), pixels, width, height))
+    return "the window is not viewable";
   FXFileStream stream;
-  if (!stream.open(png_path.c_str(), FXStreamSave)) return false;
+  if (!stream.open(png_path.c_str(), FXStreamSave)) return "cannot write " + png_path;
   const bool ok = fxsavePNG(stream, pixels.data(), width, height);
-  return stream.close() && ok;
+  if (!stream.close() || !ok) return "cannot write " + png_path;
+  return std::string();
 }
 
-void maybe_screenshot(FXWindow* window, const std::string& name) {
+}  // namespace
+
+bool screenshot(FXWindow* window, const std::string& png_path) { return take_screenshot(window, png_path).empty(); }
+
+bool maybe_screenshot(FXWindow* window, const std::string& name) {
   const char* dir = getenv("TELLUMO_SCREENSHOT_DIR");
-  if (!dir || !*dir) return;
+  if (!dir || !*dir) return true;
   pump(50);
-  screenshot(window, std::string(dir) + "/" + name + ".png");
+  const std::string why = take_screenshot(window, std::string(dir) + "/" + name + ".png");
+  if (why.empty()) return true;
+  ADD_FAILURE() << "no screenshot " << name << ".png: " << why;
+  return false;
 }
 
 }  // namespace harness

@@ -5,11 +5,20 @@
 //   and a main window to build widgets in.
 // - modalResponder: answers the modal dialogs that the code under test runs,
 //   in order, and records each one's title, texts and buttons.
+// - click / press: presses a button only the way a person could (shown,
+//   enabled, wholly in view), with real pointer input through the X server.
+// - check_window: the layout check and screenshots every window test makes.
 // - pump: runs pending events, chores and timers.
 // - Injected clock, power state and random seed.
 // - screenshot: a PNG of any window, read from the X server.
 //
-// Tests call REQUIRE_DISPLAY() first: without an X display they skip.
+// Tests call REQUIRE_DISPLAY() first: without an X display they skip (on a
+// CI run they fail).
+//
+// A test program run with more than one test (a whole binary, or a filter
+// that matches several) runs each test in a process of its own, one after
+// another on the same display: the toolkit allows one application object
+// per process and each test makes its own (gui_main.cpp).
 #pragma once
 
 #include <fx.h>
@@ -25,10 +34,16 @@ namespace harness {
 
 bool display_available();
 
+// True on a CI run (CI set to "true" or "1"): there a missing display fails the
+// test, so that a machine without Xvfb cannot pass on the engine tests alone.
+bool display_required();
+
 #define REQUIRE_DISPLAY()                                                              \
   do {                                                                                 \
-    if (!harness::display_available())                                                 \
+    if (!harness::display_available()) {                                               \
+      if (harness::display_required()) FAIL() << "no X display on a CI run";           \
       GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run -a (see README)"; \
+    }                                                                                  \
   } while (0)
 
 // A new directory under TMPDIR (or /tmp), unique to this process and call.
@@ -96,7 +111,11 @@ public:
   ~modalResponder();
 
   // Queue answers for the next modal dialogs, in order.
-  void press(const std::string& buttonLabel);  // label as shown, '&' left out
+  // press: clicks the dialog's button with that label ('&' left out) as
+  // click() below does; when no such button exists, or a person could not
+  // press it (hidden, disabled, outside the window, covered), the test fails
+  // saying which and why, and the dialog is closed with 0.
+  void press(const std::string& buttonLabel);
   void answer(FXint code);                     // end the modal loop with code
   void act(std::function<void(FXTopWindow*)> action, const std::string& name);
 
@@ -104,6 +123,10 @@ public:
   // The texts of the dialog joined with line feeds.
   std::string text(size_t i) const;
   size_t pending() const { return answers.size(); }
+  // Windows with this title are left to the code that opened them (the
+  // progress box of a transfer, which closes when the transfer ends): they
+  // take no answer and are not recorded.
+  void ignoreTitle(const std::string& title) { ignored.push_back(title); }
 
   long onTimeout(FXObject*, FXSelector, void*);
   enum { ID_POLL = 1 };
@@ -116,7 +139,11 @@ private:
   void handle(FXWindow* modal);
   std::deque<pendingAnswer> answers;
   std::vector<modalRecord> records;
+  // The dialog whose answer is running: its own clicks pump events, and it
+  // is not answered again meanwhile.
+  FXWindow* acting = nullptr;
   FXWindow* lastAnswered = nullptr;
+  std::vector<std::string> ignored;
   FXlong answeredAt = 0;
 };
 
@@ -145,11 +172,58 @@ std::string plain_label(const FXString& text);
 // Every child (recursively) of the given class, in widget order.
 std::vector<FXWindow*> find_all(FXWindow* root, const FXMetaClass* cls);
 
+// --- Pressing as a person would ------------------------------------------
+// Why a person could not press the widget now, or "" when they could. The
+// GUI update handlers and the layout are run first, as the event loop would
+// before the person looks. Reasons: the widget, or a window around it, is
+// hidden; it is disabled; it is not wholly inside every frame around it,
+// inside its shell, and the shell's part of the screen; another window
+// covers its centre.
+std::string press_refusal(FXWindow* widget);
+// Clicks the widget with the left button at the centre of its on-screen
+// position: real pointer motion, press and release through the X server
+// (XTEST), so the server delivers them to whatever lies there and the
+// toolkit's own handlers run, modal-loop refusals included; the events are
+// handled before it returns (a dialog the click opens is answered by a
+// modalResponder meanwhile). When press_refusal gives a reason the test
+// fails with it, naming the widget, nothing is clicked and it returns false.
+//   harness::click(dialog.closeButton());
+bool click(FXWindow* widget);
+
+// --- Layout ----------------------------------------------------------------
+// What a person would see as broken in a shown window, one line each:
+// a button, check box, label or text field that lies outside the window or
+// is cut by a frame around it, one smaller than its text needs, and two of
+// them overlapping. Widgets inside lists, tables and scrolled windows are
+// only checked for overlaps: their scroll bars bring them into view.
+std::vector<std::string> layout_problems(FXTopWindow* window);
+// Passes when layout_problems finds nothing; otherwise lists the problems
+// under the window's title and size.
+::testing::AssertionResult check_layout(FXTopWindow* window);
+// The same at the window's minimum size: a window the user can shrink is
+// resized to its default size (the least its layout asks for) for the check
+// and then given its own size back; any other window is checked as it is.
+::testing::AssertionResult check_layout_at_minimum(FXTopWindow* window);
+// The call every window test makes once the window is shown (in a modal
+// dialog, from a modalResponder::act): check_layout, maybe_screenshot(name),
+// and for a shrinkable window check_layout_at_minimum with the screenshot
+// <name>-min.
+//   EXPECT_TRUE(harness::check_window(&dialog, "catListDialog"));
+//   responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "about_box")); }, "look");
+::testing::AssertionResult check_window(FXTopWindow* window, const std::string& name);
+// For a window built with a stored size smaller than its contents need:
+// creates and shows it, and passes when it opened at its default size, laid
+// out soundly (see app/stored_size.h); it is hidden again afterwards.
+::testing::AssertionResult check_opens_at_default_size(FXTopWindow* window);
+
 // --- Screenshots ----------------------------------------------------------
 // Writes a PNG of the (created, shown) window, read from the X server;
-// false when the window is not viewable or the file cannot be written.
+// false when the window is not viewable, does not lie wholly on the screen,
+// or the file cannot be written.
 bool screenshot(FXWindow* window, const std::string& png_path);
-// When TELLUMO_SCREENSHOT_DIR is set, writes <dir>/<name>.png; else nothing.
-void maybe_screenshot(FXWindow* window, const std::string& name);
+// When TELLUMO_SCREENSHOT_DIR is set, writes <dir>/<name>.png, and fails the
+// test with the reason when that is not possible; else does nothing.
+// Returns false only for a failed screenshot.
+bool maybe_screenshot(FXWindow* window, const std::string& name);
 
 }  // namespace harness

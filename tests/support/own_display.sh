@@ -5,7 +5,7 @@
 # number without the races of probing for one.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
-  exec "$@"   # no Xvfb: the GUI tests skip themselves without a display
+  exec "$@"   # no Xvfb: the GUI tests skip themselves (fail on a CI run)
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tellumo-x.XXXXXX") || exit 1
 mkfifo "$dir/display" || { rm -rf "$dir"; exit 1; }
@@ -22,6 +22,10 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# A test program given more than one test runs each in a process of its own
+# (gui_main.cpp); through this script each of them gets a server of its own.
+TELLUMO_OWN_DISPLAY="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+export TELLUMO_OWN_DISPLAY
 "$@"
 status=$?
 kill "$server" 2>/dev/null

@@ -84,7 +84,7 @@ TEST_F(pickerFixture, FirstOpeningShowsPageZero) {
   EXPECT_GT(picker->cell(8)->getX(), picker->cell(0)->getX());
   EXPECT_EQ(picker->cell(8)->getY(), picker->cell(0)->getY());
   EXPECT_EQ(harness::focused_widget(picker.get()), picker->cell(0));
-  harness::maybe_screenshot(picker.get(), "characterPicker-en");
+  EXPECT_TRUE(harness::check_window(picker.get(), "characterPicker-en"));
   picker->hide();
 }
 
@@ -176,10 +176,7 @@ TEST_F(pickerFixture, ChoosingACellAcceptsAndIsRemembered) {
     auto picker = open();
     harness::modalResponder responder;
     responder.act(
-        [&](FXTopWindow*) {
-          FXButton* a = picker->cell('A');
-          a->getTarget()->handle(a, FXSEL(SEL_COMMAND, a->getSelector()), nullptr);
-        },
+        [&](FXTopWindow*) { harness::click(picker->cell('A')); },
         "click A");
     EXPECT_EQ(picker->execute(PLACEMENT_OWNER), 1u);
     EXPECT_EQ(picker->chosenCode(), 'A');
@@ -218,8 +215,12 @@ TEST_F(pickerFixture, RecentButtonsChooseTheirCharacter) {
     ASSERT_TRUE(picker->recentButton(0) && picker->recentButton(1));
     EXPECT_FALSE(picker->recentButton(2));
     EXPECT_STREQ(picker->recentButton(1)->getText().text(), "A");
-    FXButton* b = picker->recentButton(1);
-    b->getTarget()->handle(b, FXSEL(SEL_COMMAND, b->getSelector()), nullptr);
+    harness::modalResponder responder;
+    responder.act([&](FXTopWindow* top) {
+      EXPECT_TRUE(harness::check_window(top, "characterPicker_recent"));
+      harness::click(picker->recentButton(1));
+    }, "click the second recent character");
+    EXPECT_EQ(picker->execute(PLACEMENT_OWNER), 1u);
     EXPECT_EQ(picker->chosenCode(), 'A');
   }
   EXPECT_STREQ(stored("recently_used").text(), "65,66");
@@ -285,6 +286,9 @@ TEST_F(pickerFixture, HelpAndPolishTexts) {
       go_to_page(*picker, 0x0C);
       EXPECT_STREQ(item(picker->blocksList()).text(), "Telugu");
       EXPECT_TRUE(harness::find_button(picker.get(), "Następne"));
+      picker->show(PLACEMENT_OWNER);
+      EXPECT_TRUE(harness::check_window(picker.get(), "characterPicker-pl"));
+      picker->hide();
     }
     bool labelled = false;
     for (FXWindow* w : harness::find_all(picker.get(), FXMETACLASS(FXLabel))) {

@@ -1,14 +1,21 @@
 // The GUI harness itself: modal answers and records, unexpected dialogs,
-// pumping timers and chores, screenshots; and the malformed UTF-8 warning
-// that a field shows, in English and in Polish.
+// pumping timers and chores, screenshots, pressing only what a person can
+// press, the layout check, one process per test of a whole binary; and the
+// malformed UTF-8 warning that a field shows, in English and in Polish.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "app/lang.h"
 #include "engine/media.h"
 #include "engine/selection.h"
 #include "support/gui_harness.h"
+#include "support/x11_input.h"
 #include "widgets/markup.h"
 #include "widgets/markup_warning.h"
 
@@ -89,6 +96,199 @@ TEST(Harness, ScreenshotWritesAPng) {
   EXPECT_EQ(magic[1], 'P');
   EXPECT_EQ(magic[2], 'N');
   EXPECT_EQ(magic[3], 'G');
+}
+
+// --- pressing and layout ----------------------------------------------------
+
+// A small dialog of the shape the layout check is about: a body frame and a
+// row with one OK button. Broken, the body fills the height before the row
+// gets any; repaired, the row is built first on the bottom side.
+struct fixtureDialog {
+  FXDialogBox* dialog;
+  FXButton* ok;
+  fixtureDialog(FXWindow* owner, bool broken) {
+    dialog = new FXDialogBox(owner, broken ? "broken" : "repaired", DECOR_TITLE | DECOR_BORDER | DECOR_RESIZE);
+    FXHorizontalFrame* row = nullptr;
+    if (!broken) row = new FXHorizontalFrame(dialog, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X);
+    FXVerticalFrame* body = new FXVerticalFrame(dialog, LAYOUT_FILL_X | LAYOUT_FILL_Y | FRAME_SUNKEN);
+    new FXLabel(body, "A body that fills the height");
+    if (broken) row = new FXHorizontalFrame(dialog, LAYOUT_FILL_X);
+    ok = new FXButton(row, "&OK", nullptr, dialog, FXDialogBox::ID_ACCEPT, BUTTON_NORMAL | LAYOUT_CENTER_X);
+    dialog->create();
+    dialog->show(PLACEMENT_OWNER);
+    harness::pump();
+  }
+  ~fixtureDialog() { delete dialog; }
+};
+
+bool mentions(const std::vector<std::string>& problems, const std::string& text) {
+  for (const std::string& p : problems)
+    if (p.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Layout, ButtonBelowAFrameThatFillsTheHeightFailsAndTheRepairedDialogPasses) {
+  REQUIRE_DISPLAY();
+  harness::guiSession session;
+  session.show();
+  {
+    fixtureDialog broken(session.window(), true);
+    const std::vector<std::string> problems = harness::layout_problems(broken.dialog);
+    EXPECT_TRUE(mentions(problems, "button \"OK\" (FXButton) lies at")) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(mentions(problems, "outside the window")) << ::testing::PrintToString(problems);
+    EXPECT_FALSE(harness::check_layout(broken.dialog));
+    EXPECT_FALSE(harness::check_layout_at_minimum(broken.dialog));
+    EXPECT_NE(harness::press_refusal(broken.ok).find("outside its"), std::string::npos);
+  }
+  fixtureDialog repaired(session.window(), false);
+  EXPECT_TRUE(harness::check_window(repaired.dialog, "layout_fixture"));
+  // Enlarged, the row stays at the bottom.
+  repaired.dialog->resize(500, 400);
+  EXPECT_TRUE(harness::check_layout(repaired.dialog));
+  EXPECT_EQ(harness::press_refusal(repaired.ok), "");
+}
+
+// A window with one problem the check must name.
+struct brokenLayout {
+  const char* what;
+  std::function<void(FXComposite*)> build;
+  const char* reported;
+};
+
+TEST(Layout, OverlapsCutsAndTooSmallLabelsAreReported) {
+  REQUIRE_DISPLAY();
+  harness::guiSession session;
+  session.show();
+  const brokenLayout cases[] = {
+      {"two buttons on one spot",
+       [](FXComposite* p) {
+         new FXButton(p, "First", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_FIX_X | LAYOUT_FIX_Y, 10, 10);
+         new FXButton(p, "Second", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_FIX_X | LAYOUT_FIX_Y, 20, 15);
+       },
+       "button \"First\" (FXButton) and button \"Second\" (FXButton) overlap"},
+      {"a check box wider than its row",
+       [](FXComposite* p) {
+         FXHorizontalFrame* row = new FXHorizontalFrame(p, LAYOUT_FIX_WIDTH, 0, 0, 60, 0);
+         new FXCheckButton(row, "A check box with a long label");
+       },
+       "cut by its FXHorizontalFrame"},
+      {"a label squeezed below its text",
+       [](FXComposite* p) { new FXLabel(p, "A label that needs room", nullptr, LAYOUT_FIX_WIDTH, 0, 0, 30, 0); },
+       "its text needs"},
+      {"a text field outside the window",
+       [](FXComposite* p) { new FXTextField(p, 8, nullptr, 0, TEXTFIELD_NORMAL | LAYOUT_FIX_X, 2000, 0); },
+       "text field (FXTextField) lies at 2000,"},
+  };
+  for (const brokenLayout& c : cases) {
+    FXDialogBox dialog(session.window(), c.what, DECOR_TITLE | DECOR_BORDER, 0, 0, 300, 200);
+    c.build(&dialog);
+    dialog.create();
+    dialog.show(PLACEMENT_OWNER);
+    harness::pump();
+    const std::vector<std::string> problems = harness::layout_problems(&dialog);
+    EXPECT_TRUE(mentions(problems, c.reported)) << c.what << ": " << ::testing::PrintToString(problems);
+    dialog.hide();
+  }
+}
+
+TEST(Press, OnlyWhatAPersonCouldPress) {
+  REQUIRE_DISPLAY();
+  harness::guiSession session;
+  session.show();
+  FXDialogBox dialog(session.window(), "buttons", DECOR_TITLE | DECOR_BORDER, 0, 0, 300, 200);
+  FXButton* fine = new FXButton(&dialog, "Fine");
+  FXButton* hidden = new FXButton(&dialog, "Hidden");
+  FXVerticalFrame* hiddenFrame = new FXVerticalFrame(&dialog);
+  FXButton* inHiddenFrame = new FXButton(hiddenFrame, "In a hidden frame");
+  FXButton* disabled = new FXButton(&dialog, "Disabled");
+  FXButton* outside = new FXButton(&dialog, "Outside", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_FIX_Y, 0, 190);
+  dialog.create();
+  hidden->hide();
+  hiddenFrame->hide();
+  disabled->disable();
+  dialog.show(PLACEMENT_OWNER);
+  harness::pump();
+  struct {
+    FXButton* button;
+    const char* reason;
+  } cases[] = {{fine, ""},
+               {hidden, "it is hidden"},
+               {inHiddenFrame, "it lies in a hidden FXVerticalFrame"},
+               {disabled, "it is disabled"},
+               {outside, "outside its 300x200 window"}};
+  for (auto& c : cases) {
+    const std::string why = harness::press_refusal(c.button);
+    if (!*c.reason)
+      EXPECT_EQ(why, "");
+    else
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  // Another window over the button's centre covers it.
+  FXDialogBox cover(session.window(), "cover", DECOR_NONE, 0, 0, 120, 80);
+  cover.create();
+  FXint x = 0, y = 0;
+  fine->translateCoordinatesTo(x, y, session.app()->getRootWindow(), 0, 0);
+  cover.position(x - 10, y - 10, 120, 80);
+  cover.show();
+  harness::pump();
+  EXPECT_NE(harness::press_refusal(fine).find("another window covers its centre"), std::string::npos);
+  cover.hide();
+  // The responder fails the test, naming the button and the reason, and
+  // closes the dialog.
+  harness::modalResponder responder;
+  responder.press("Hidden");
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(dialog.execute(PLACEMENT_OWNER), 0u),
+                          "could not press the button \"Hidden\" (FXButton) in the window \"buttons\": it is hidden");
+}
+
+TEST(Press, ClicksGoThroughTheServerToWhatLiesThere) {
+  REQUIRE_DISPLAY();
+  harness::guiSession session;
+  if (!harness::x11_can_fake_input(session.app()->getDisplay())) GTEST_SKIP() << "no XTEST on this server";
+  harness::messageLog log;
+  FXButton* behind = new FXButton(session.window(), "Behind", nullptr, &log, 7,
+                                  BUTTON_NORMAL | LAYOUT_FIX_X | LAYOUT_FIX_Y, 0, 0);
+  session.show();
+  EXPECT_TRUE(harness::click(behind));
+  EXPECT_EQ(log.count(SEL_COMMAND), 1u);
+  // While a dialog is modal the toolkit refuses the click in its owner, as it
+  // does for a person's.
+  FXDialogBox dialog(session.window(), "modal", DECOR_TITLE | DECOR_BORDER, 0, 0, 100, 60);
+  harness::modalResponder responder;
+  responder.act([&](FXTopWindow*) { EXPECT_TRUE(harness::click(behind)); }, "click behind");
+  responder.press("OK");  // none there: the dialog ends
+  EXPECT_NONFATAL_FAILURE(dialog.execute(PLACEMENT_SCREEN), "no button \"OK\"");
+  EXPECT_EQ(log.count(SEL_COMMAND), 1u);
+}
+
+TEST(Screenshot, AWindowThatCannotBeShotFailsTheTest) {
+  REQUIRE_DISPLAY();
+  harness::guiSession session;
+  session.show();
+  const char* asked = getenv("TELLUMO_SCREENSHOT_DIR");
+  const std::string before = asked ? asked : "";
+  const std::string dir = harness::make_temp_dir("shots");
+  setenv("TELLUMO_SCREENSHOT_DIR", dir.c_str(), 1);
+  FXDialogBox neverShown(session.window(), "never shown");
+  neverShown.create();
+  EXPECT_NONFATAL_FAILURE(harness::maybe_screenshot(&neverShown, "never_shown"),
+                          "no screenshot never_shown.png: the window is not viewable");
+  unsetenv("TELLUMO_SCREENSHOT_DIR");
+  EXPECT_TRUE(harness::maybe_screenshot(&neverShown, "never_shown"));  // not asked for
+  if (asked) setenv("TELLUMO_SCREENSHOT_DIR", before.c_str(), 1);
+}
+
+TEST(WholeBinary, SeveralTestsRunEachInAProcessOfItsOwn) {
+  REQUIRE_DISPLAY();
+  const std::string command = "/proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter='Harness.HomeIsATemporaryDirectory:Harness.PumpRunsTimersAndChores'";
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, run)) output += buffer;
+  EXPECT_EQ(pclose(run), 0) << output;
+  EXPECT_NE(output.find("2 tests, each in a process of its own: 2 passed, 0 failed."), std::string::npos) << output;
 }
 
 // A field that shows the warning the way the editor does.

@@ -23,6 +23,7 @@
 #include "widgets/imageViewer.h"
 #include "widgets/image_loading.h"
 #include "widgets/myPacker.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ public:
   explicit recordingShell(FXApp* app) : FXMainWindow(app, "shell", nullptr, nullptr, DECOR_ALL, 0, 0, 400, 300) {}
   long handle(FXObject* sender, FXSelector sel, void* ptr) override {
     FXSelector id = FXSELID(sel), type = FXSELTYPE(sel);
-    if (id >= imageViewer::ID_CHANGE_IMAGE && id <= imageViewer::ID_ANSWER_IMAGE_POSITION &&
-        (type == SEL_COMMAND || (type == SEL_UPDATE && id >= imageViewer::ID_QUESTION_IMAGE_POSITION))) {
+    if (id >= main_window_ids::ID_SET_QA_IMAGE && id <= main_window_ids::ID_ANSWER_IMAGE_POSITION &&
+        (type == SEL_COMMAND || (type == SEL_UPDATE && id >= main_window_ids::ID_QUESTION_IMAGE_POSITION))) {
       // (The menu entries' own update requests carry the command ids too.)
       message m{type, id, FXString(), 0, sender};
-      if (id == imageViewer::ID_DROP_IMAGE && ptr) m.text = *static_cast<FXString*>(ptr);
+      if (id == main_window_ids::ID_DROPPED_IMAGE && ptr) m.text = *static_cast<FXString*>(ptr);
       if (type == SEL_UPDATE && ptr) m.value = *static_cast<int*>(ptr);
       got.push_back(m);
       return answer;
@@ -269,6 +270,35 @@ TEST_F(imageFixture, WindowFitsThePictureToTheScreen) {
   }
 }
 
+TEST_F(imageFixture, WindowAndViewsShowThePicture) {
+  REQUIRE_DISPLAY();
+  write_png(app, file("p.png"), 300, 200, FXRGB(40, 120, 200));
+  imageViewWindow window(session->window(), file("p.png").c_str());
+  laterAction look(app, 100, [&] {
+    EXPECT_TRUE(harness::check_window(&window, "imageViewWindow"));
+    harness::send_key(&window, SEL_KEYPRESS, KEY_Escape);
+  });
+  EXPECT_EQ(window.execute(PLACEMENT_SCREEN), imageViewWindow::RESULT_CLOSED);
+
+  // The item views and the category view in a window of their own.
+  recordingShell* shell = new recordingShell(app);
+  catImgViewer* category =
+      new catImgViewer(shell, nullptr, 0, LAYOUT_SIDE_RIGHT | LAYOUT_FIX_WIDTH | LAYOUT_FILL_Y, 0, 0, 320, 0);
+  imageViewer* question = new imageViewer(shell, imageViewer::POSITION_TOP, true, nullptr, 0,
+                                          LAYOUT_FILL_X | LAYOUT_FILL_Y);
+  shell->create();
+  std::unique_ptr<FXImage> picture(load_picture(app, file("p.png").c_str(), app->getBackColor()));
+  ASSERT_NE(picture, nullptr);
+  picture->create();
+  question->setImage(picture.get());
+  category->setImage(picture.get());
+  shell->resize(720, 260);
+  shell->show(PLACEMENT_SCREEN);
+  harness::pump();
+  EXPECT_TRUE(harness::check_window(shell, "imageViewer"));
+  delete shell;
+}
+
 TEST_F(imageFixture, UnreadablePictureGivesAnEmptyWindow) {
   REQUIRE_DISPLAY();
   imageViewWindow window(session->window(), file("none.png").c_str());
@@ -404,8 +434,8 @@ TEST_F(imageFixture, ItemViewerMenusPositionAndImageSize) {
     cmd->getTarget()->handle(cmd, FXSEL(SEL_COMMAND, cmd->getSelector()), nullptr);
   }
   ASSERT_EQ(shell->got.size(), 2u);
-  EXPECT_EQ(shell->got[0].id, (FXSelector)imageViewer::ID_CHANGE_IMAGE);
-  EXPECT_EQ(shell->got[1].id, (FXSelector)imageViewer::ID_REMOVE_IMAGE);
+  EXPECT_EQ(shell->got[0].id, (FXSelector)main_window_ids::ID_SET_QA_IMAGE);
+  EXPECT_EQ(shell->got[1].id, (FXSelector)main_window_ids::ID_REMOVE_IMAGE);
   shell->got.clear();
 
   // The radios show the current place and choosing one tells the main window.
@@ -423,14 +453,14 @@ TEST_F(imageFixture, ItemViewerMenusPositionAndImageSize) {
   EXPECT_EQ(answer->getPosition(), imageViewer::POSITION_MIDDLE);
   ASSERT_EQ(shell->got.size(), 1u);
   EXPECT_EQ(shell->got[0].type, (FXSelector)SEL_UPDATE);
-  EXPECT_EQ(shell->got[0].id, (FXSelector)imageViewer::ID_ANSWER_IMAGE_POSITION);
+  EXPECT_EQ(shell->got[0].id, (FXSelector)main_window_ids::ID_ANSWER_IMAGE_POSITION);
   EXPECT_EQ(shell->got[0].value, imageViewer::POSITION_MIDDLE);
   shell->got.clear();
   std::vector<FXWindow*> qradios = harness::find_all(question->getPositionMenu(), FXMETACLASS(FXMenuRadio));
   FXMenuRadio* bottom = static_cast<FXMenuRadio*>(qradios[2]);
   bottom->getTarget()->handle(bottom, FXSEL(SEL_COMMAND, bottom->getSelector()), nullptr);
   ASSERT_EQ(shell->got.size(), 1u);
-  EXPECT_EQ(shell->got[0].id, (FXSelector)imageViewer::ID_QUESTION_IMAGE_POSITION);
+  EXPECT_EQ(shell->got[0].id, (FXSelector)main_window_ids::ID_QUESTION_IMAGE_POSITION);
   EXPECT_EQ(shell->got[0].value, imageViewer::POSITION_BOTTOM);
 
   // Picture sizes follow the picture last set, and none gives 0 and 0.
@@ -522,7 +552,7 @@ TEST_F(imageFixture, DroppedPicturesGoToTheMainWindow) {
     harness::pump(300);
     if (c.sent) {
       ASSERT_EQ(shell->got.size(), 1u) << c.text;
-      EXPECT_EQ(shell->got[0].id, (FXSelector)imageViewer::ID_DROP_IMAGE);
+      EXPECT_EQ(shell->got[0].id, (FXSelector)main_window_ids::ID_DROPPED_IMAGE);
       EXPECT_STREQ(shell->got[0].text.text(), c.sent);
       EXPECT_EQ(shell->got[0].sender, viewer);
     } else {

@@ -84,7 +84,9 @@ TEST_F(linkFixture, FocusGoesToTheFieldStillToBeFilled) {
     FXWindow* focus = harness::focused_widget(&dialog);
     EXPECT_EQ(focus, c.targetFocused ? (FXWindow*)dialog.targetEntry() : (FXWindow*)dialog.nameEntry())
         << c.name << "/" << c.target;
-    if (c.targetFocused) harness::maybe_screenshot(&dialog, "linkDialog-en");
+    if (c.targetFocused) {
+      EXPECT_TRUE(harness::check_window(&dialog, "linkDialog-en"));
+    }
     dialog.hide();
   }
 }
@@ -157,6 +159,10 @@ TEST_F(linkFixture, PolishTexts) {
     }
   }
   EXPECT_TRUE(found);
+  dialog.create();
+  dialog.show(PLACEMENT_OWNER);
+  EXPECT_TRUE(harness::check_window(&dialog, "linkDialog-pl"));
+  dialog.hide();
 }
 
 TEST_F(linkFixture, FieldMenuActsOnItsField) {

@@ -15,11 +15,9 @@
 #include "widgets/myText.h"
 #include "engine/store.h"
 #include "widgets/undo.h"
+#include "window/main_window_ids.h"
 
 namespace {
-
-int current_mode = 3;
-int test_window_mode() { return current_mode; }
 
 // Stands in for the main window: keeps every command with its data.
 class commandLog : public FXObject {
@@ -54,7 +52,7 @@ public:
   long onReplaced(FXObject*, FXSelector, void*) { return ++replaced, 1; }
   long onCommand(FXObject* sender, FXSelector sel, void* ptr) {
     entry e{sender, (int)FXSELID(sel), (FXuval)ptr, ""};
-    if (e.id == EDITOR_CMD_ATTACH_IMAGE || e.id == EDITOR_CMD_ATTACH_SOUND)
+    if (e.id == main_window_ids::ID_DROPPED_IMAGE || e.id == main_window_ids::ID_DROPPED_SOUND)
       e.text = static_cast<FXString*>(ptr)->text();
     got.push_back(e);
     return 1;
@@ -79,8 +77,7 @@ struct myTextFixture : ::testing::Test {
 
   void SetUp() override {
     if (!harness::display_available()) return;
-    current_mode = 3;
-    myText::windowModeHook = test_window_mode;
+    window_mode = kModeInput;
     session = std::make_unique<harness::guiSession>();
     question = new myText(session->window(), &log, 1, LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT, 0, 0, 0, 120);
     answer = new myText(session->window(), &log, 2, LAYOUT_FILL_X | LAYOUT_FIX_HEIGHT, 0, 0, 0, 120);
@@ -88,7 +85,7 @@ struct myTextFixture : ::testing::Test {
     session->show();
     harness::pump();
   }
-  void TearDown() override { myText::windowModeHook = nullptr; }
+  void TearDown() override { window_mode = kModeIdle; }
 
   static std::vector<int> stylesOf(const myText* t) {
     std::vector<int> out;
@@ -118,7 +115,7 @@ TEST_F(myTextFixture, ConstructionGivesAStyledFieldWithTheMarginSetting) {
   EXPECT_EQ(h.normalForeColor, FXRGB(255, 0, 0));
   EXPECT_EQ(h.style, (FXuint)(FXText::STYLE_BOLD | FXText::STYLE_UNDERLINE | FXText::STYLE_STRIKEOUT));
   EXPECT_EQ(h.selectBackColor, question->getSelBackColor());
-  harness::maybe_screenshot(session->window(), "myText_styles");
+  EXPECT_TRUE(harness::check_window(session->window(), "myText_styles"));
 }
 
 TEST_F(myTextFixture, MarkupGoesInAndComesBack) {
@@ -222,9 +219,9 @@ TEST_F(myTextFixture, MediaNamesGoToTheMainWindow) {
     int command;  // 0: inserted as text
     const char* data;
   } cases[] = {
-      {"file:///pics/Cat.PNG", EDITOR_CMD_ATTACH_IMAGE, "/pics/Cat.PNG"},
-      {"file:///music/song.mp3", EDITOR_CMD_ATTACH_SOUND, "/music/song.mp3"},
-      {"https://host/p/pic.jpeg?size=2", EDITOR_CMD_ATTACH_IMAGE, "https://host/p/pic.jpeg?size=2"},
+      {"file:///pics/Cat.PNG", main_window_ids::ID_DROPPED_IMAGE, "/pics/Cat.PNG"},
+      {"file:///music/song.mp3", main_window_ids::ID_DROPPED_SOUND, "/music/song.mp3"},
+      {"https://host/p/pic.jpeg?size=2", main_window_ids::ID_DROPPED_IMAGE, "https://host/p/pic.jpeg?size=2"},
       {"file:///notes/a.txt", 0, nullptr},
       {"http://host/page?x=.png", 0, nullptr},
   };
@@ -265,9 +262,9 @@ TEST_F(myTextFixture, ToggledStylesUndoAndRedo) {
   question->undoList.undo();
   EXPECT_EQ(stylesOf(question), std::vector<int>({slot, slot}));
   // Idle mode and an empty selection change nothing.
-  current_mode = 0;
+  window_mode = kModeIdle;
   question->handle(question, FXSEL(SEL_COMMAND, myText::ID_STRIKE_OUT), nullptr);
-  current_mode = 3;
+  window_mode = kModeInput;
   question->selectRange(0, 0, false);
   question->toggleStyleBits(kStyleStrike);
   EXPECT_EQ(stylesOf(question), std::vector<int>({slot, slot}));
@@ -298,19 +295,19 @@ TEST_F(myTextFixture, ToolbarFollowsTheTextBeforeTheCursor) {
   question->setCursorPos(1);
   log.got.clear();
   question->updateToolbarState();
-  EXPECT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_BOLD_STATE}));
+  EXPECT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_BOLD_STATE}));
   question->setTypingStyleFlag(TYPING_BOLD, true);
   question->setCursorPos(2);
   log.got.clear();
   question->updateToolbarState();
-  ASSERT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_BOLD_STATE, EDITOR_CMD_COLOR_STATE}));
+  ASSERT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_BOLD_STATE, main_window_ids::ID_COLOR_STATE}));
   EXPECT_EQ(log.got[1].value, (FXuval)FXRGB(0, 0, 255));
   // With the colour flag on, typing goes on in the colour before the cursor.
   question->setTypingStyleFlag(TYPING_BOLD, false);
   question->setTypingStyleFlag(TYPING_COLOR, true);
   log.got.clear();
   question->updateToolbarState();
-  EXPECT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_TYPING_COLOR}));
+  EXPECT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_TYPING_COLOR}));
   insert(question, "c");
   EXPECT_EQ(question->getStyle(2), question->getStyle(1));
   // A selection in part bold leaves the bold state alone.
@@ -406,8 +403,8 @@ TEST_F(myTextFixture, ArrowKeysLeaveTheField) {
   harness::send_key(question, SEL_KEYPRESS, KEY_Left);
   question->setCursorPos(2);
   harness::send_key(question, SEL_KEYPRESS, KEY_Page_Up);
-  EXPECT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_TO_ANSWER, EDITOR_CMD_TO_ANSWER, EDITOR_CMD_TO_QUESTION,
-                                         EDITOR_CMD_TO_QUESTION}));
+  EXPECT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_TO_ANSWER_EDITOR, main_window_ids::ID_TO_ANSWER_EDITOR, main_window_ids::ID_TO_QUESTION_EDITOR,
+                                         main_window_ids::ID_TO_QUESTION_EDITOR}));
   // Shift+Up on the first row selects to the start instead.
   log.got.clear();
   harness::send_key(question, SEL_KEYPRESS, KEY_Up, SHIFTMASK);
@@ -423,12 +420,12 @@ TEST_F(myTextFixture, ReturnConfirmsTheFindOnly) {
   REQUIRE_DISPLAY();
   question->setText("ab");
   question->setCursorPos(2);
-  current_mode = kFindWindowMode;
+  window_mode = kModeFind;
   harness::send_key(question, SEL_KEYPRESS, KEY_KP_Enter);
   harness::send_key(question, SEL_KEYPRESS, KEY_Return);
-  EXPECT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_OK, EDITOR_CMD_OK}));
+  EXPECT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_OK, main_window_ids::ID_OK}));
   EXPECT_EQ(textOf(question), "ab");
-  current_mode = 3;
+  window_mode = kModeInput;
   harness::send_key(question, SEL_KEYPRESS, KEY_Return);
   EXPECT_EQ(textOf(question), "ab\n");
   // Shift+BackSpace deletes as BackSpace does.
@@ -441,7 +438,7 @@ TEST_F(myTextFixture, MouseButtons) {
   harness::send_mouse(question, SEL_MIDDLEBUTTONPRESS, 5, 5);
   answer->setEditable(false);
   harness::send_mouse(answer, SEL_MIDDLEBUTTONPRESS, 5, 5);
-  EXPECT_EQ(log.ids(), std::vector<int>({EDITOR_CMD_SAVE, EDITOR_CMD_EDIT_MODE}));
+  EXPECT_EQ(log.ids(), std::vector<int>({main_window_ids::ID_SAVE, main_window_ids::ID_EDIT_MODE}));
   EXPECT_EQ(log.got[1].sender, answer);
   // A click into the placeholder selects it, so typing replaces it.
   question->setText("Type question here.");

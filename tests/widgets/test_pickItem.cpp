@@ -99,6 +99,12 @@ TEST_F(pickFixture, GeometryFromItsSectionAndNothingWritten) {
   EXPECT_EQ(dialog.getY(), 30);
   EXPECT_EQ(dialog.getWidth(), 300);
   EXPECT_EQ(dialog.getHeight(), 200);
+
+  // A stored size below what the buttons need opens at their size.
+  reg().writeIntEntry("Item Picker", "width", 40);
+  reg().writeIntEntry("Item Picker", "height", 30);
+  pickItem tiny(session->window(), "t", kEntries);
+  EXPECT_TRUE(harness::check_opens_at_default_size(&tiny));
 }
 
 TEST_F(pickFixture, ButtonOrderFollowsTheSetting) {
@@ -113,7 +119,9 @@ TEST_F(pickFixture, ButtonOrderFollowsTheSetting) {
     FXButton* cancel = harness::find_button(&dialog, "Cancel");
     ASSERT_TRUE(ok && cancel);
     EXPECT_EQ(ok->getX() < cancel->getX(), order == 0) << order;
-    if (order == 0) harness::maybe_screenshot(&dialog, "pickItem-en");
+    if (order == 0) {
+      EXPECT_TRUE(harness::check_window(&dialog, "pickItem-en"));
+    }
     dialog.hide();
   }
 }

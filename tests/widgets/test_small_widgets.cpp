@@ -19,6 +19,7 @@
 #include "widgets/clickableLabel.h"
 #include "widgets/difPanel.h"
 #include "widgets/my_dialog.h"
+#include "window/main_window_ids.h"
 
 namespace {
 
@@ -53,13 +54,11 @@ TEST_P(widgetFixture, CategoryColourDialogTargets) {
   ASSERT_TRUE(list);
   EXPECT_STREQ(list->getItemText(2).text(), pick("answers only", "tylko odpowiedzi"));
   EXPECT_TRUE(harness::find_all(&dialog, FXMETACLASS(FXLabel)).size() > 0);
-  if (getenv("TELLUMO_SCREENSHOT_DIR")) {
-    session->show();
-    dialog.create();
-    dialog.show(PLACEMENT_SCREEN);
-    harness::maybe_screenshot(&dialog, std::string("backcolor_dialog11-") + pick("en", "pl"));
-    dialog.hide();
-  }
+  session->show();
+  dialog.create();
+  dialog.show(PLACEMENT_SCREEN);
+  EXPECT_TRUE(harness::check_window(&dialog, std::string("backcolor_dialog11-") + pick("en", "pl")));
+  dialog.hide();
 
   struct {
     FXColor q, a;
@@ -115,6 +114,11 @@ TEST_P(widgetFixture, TextColourDialogRemembersModeAndColour) {
     EXPECT_EQ(dialog.getRGBA(), FXRGB(1, 2, 3)) << "the field background when nothing was chosen";
     dialog.setRGBA(kRed);
     harness::modalResponder responder;
+    responder.act(
+        [&](FXTopWindow* top) {
+          EXPECT_TRUE(harness::check_window(top, std::string("backcolor_dialog22-") + pick("en", "pl")));
+        },
+        "look");
     responder.press("Cancel");  // the toolkit's own text: no translator installed here
     dialog.execute(PLACEMENT_OWNER);
   }
@@ -150,11 +154,11 @@ TEST_P(widgetFixture, DifficultItemPanel) {
   EXPECT_NE(panel->getBackColor(), FXRGB(200, 210, 220)) << "the frames keep their colour";
   EXPECT_TRUE(panel->shown());
   EXPECT_TRUE(panel->getHelpButton()->shown());
-  harness::maybe_screenshot(session->window(), std::string("difPanel-") + pick("en", "pl"));
+  EXPECT_TRUE(harness::check_window(session->window(), std::string("difPanel-") + pick("en", "pl")));
 
   // The buttons reach the main window's commands.
-  const FXSelector ids[] = {difPanel::ID_TARGET_EDIT_MODE, difPanel::ID_TARGET_RESET_ITEM,
-                            difPanel::ID_TARGET_DELETE_ITEM};
+  const FXSelector ids[] = {main_window_ids::ID_EDIT_MODE, main_window_ids::ID_RESET_ITEM,
+                            main_window_ids::ID_DELETE_ITEM};
   for (int i = 1; i <= 3; ++i) {
     FXButton* b = panel->getButton(i);
     harness::send_mouse(b, SEL_LEFTBUTTONPRESS, 2, 2);
@@ -172,9 +176,9 @@ TEST_P(widgetFixture, DifficultItemPanel) {
         ASSERT_EQ(checks.size(), 1u);
         EXPECT_EQ(static_cast<FXCheckButton*>(checks[0])->getCheck(), FALSE);
         EXPECT_EQ(harness::focused_widget(w), harness::find_button(w, pick("Close", "Zamknij")));
-        static_cast<FXCheckButton*>(checks[0])->setCheck(TRUE);
-        FXButton* close = harness::find_button(w, pick("Close", "Zamknij"));
-        close->getTarget()->handle(close, FXSEL(SEL_COMMAND, close->getSelector()), nullptr);
+        EXPECT_TRUE(harness::check_window(w, std::string("difPanel_help-") + pick("en", "pl")));
+        harness::click(checks[0]);
+        harness::click(harness::find_button(w, pick("Close", "Zamknij")));
       },
       "tick and close");
   panel->handle(panel->getHelpButton(), FXSEL(SEL_COMMAND, difPanel::ID_HELP), nullptr);
@@ -282,6 +286,7 @@ TEST_P(widgetFixture, DialogWithAThirdAnswer) {
   new FXButton(&dialog, "Third", nullptr, &dialog, my_dialog::ID_THIRD);
   new FXButton(&dialog, "Accept", nullptr, &dialog, FXDialogBox::ID_ACCEPT);
   harness::modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "my_dialog")); }, "look");
   responder.press("Third");
   EXPECT_EQ(dialog.execute(PLACEMENT_OWNER), 2u);
   EXPECT_FALSE(dialog.shown());

@@ -1,7 +1,8 @@
-// The progress box of network transfers, the event pump of network waits and
-// the version check chore.
+// The progress box of network transfers, the main window's event pump of
+// network waits, and its version check chore against the loopback server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,9 +10,14 @@
 #include "app/lang.h"
 #include "app/myApp.h"
 #include "net/myProgressDialog.h"
+#include "net/net_api.h"
 #include "net/qv_window_pump.h"
 #include "net/session.h"
+#include "net/support/server_online.h"
+#include "net/support/test_server.h"
 #include "support/gui_harness.h"
+#include "support/main_window_session.h"
+#include "window/qv_window.h"
 
 namespace {
 
@@ -21,23 +27,19 @@ class ProgressTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!harness::display_available()) GTEST_SKIP() << "no X display";
-    app = new myApp;
-    application = app;
-    session = std::make_unique<harness::guiSession>(app);
-    session->show();
+    session = std::make_unique<harness::mainWindowSession>();
+    w = session->window();
     harness::set_clock(kNow);
     net_session.cancel = 0;
     pump_tick = 0;
     network_failure_time = 0;
   }
   void TearDown() override {
-    close_progress(ui);
-    pump_window_ui = nullptr;
+    if (main_window) main_window->closeProgress();
     harness::restore_clock();
   }
-  myApp* app = nullptr;
-  std::unique_ptr<harness::guiSession> session;
-  network_wait_ui ui;
+  std::unique_ptr<harness::mainWindowSession> session;
+  qv_window* w = nullptr;
 };
 
 // A chore target that runs a function once.
@@ -52,8 +54,8 @@ public:
 };
 
 TEST_F(ProgressTest, BuildsWithMessageFiveDotsAndDefaultCancel) {
-  open_progress(ui, session->window(), "Synchronisation", "Connecting to the server");
-  myProgressDialog* box = ui.progressBox;
+  w->openProgress(w, "Synchronisation", "Connecting to the server");
+  myProgressDialog* box = w->progressBox;
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->shown());
   EXPECT_EQ(std::string(box->getTitle().text()), "Synchronisation");
@@ -65,21 +67,22 @@ TEST_F(ProgressTest, BuildsWithMessageFiveDotsAndDefaultCancel) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(cancel->getButtonStyle() & BUTTON_DEFAULT);
   EXPECT_TRUE(cancel->getButtonStyle() & BUTTON_INITIAL);
-  harness::maybe_screenshot(box, "progress_dialog");
+  EXPECT_TRUE(harness::check_window(box, "progress_dialog"));
 
-  close_progress(ui);
-  EXPECT_EQ(ui.progressBox, nullptr);
+  w->closeProgress();
+  EXPECT_EQ(w->progressBox, nullptr);
 }
 
 TEST_F(ProgressTest, PolishCancelLabel) {
   ui_language = kLanguagePolish;
-  open_progress(ui, session->window(), "Synchronizacja", "Łączenie");
-  EXPECT_NE(harness::find_button(ui.progressBox, "Anuluj"), nullptr);
+  w->openProgress(w, "Synchronizacja", "Łączenie");
+  EXPECT_NE(harness::find_button(w->progressBox, "Anuluj"), nullptr);
+  EXPECT_TRUE(harness::check_window(w->progressBox, "progress_dialog-pl"));
   ui_language = kLanguageEnglish;
 }
 
 TEST_F(ProgressTest, DotTravelsOutAndBackInEightSteps) {
-  myProgressDialog box(session->window(), "t", "m");
+  myProgressDialog box(w, "t", "m");
   const char* expected[] = {" .", "  .", "   .", "    .", "   .", "  .", " .", ".", " ."};
   const int steps[] = {2, 3, 4, 5, 6, 7, 8, 1, 2};
   for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
@@ -90,171 +93,191 @@ TEST_F(ProgressTest, DotTravelsOutAndBackInEightSteps) {
 }
 
 TEST_F(ProgressTest, CancelRaisesTheFlagAndLeavesTheBoxOpen) {
-  open_progress(ui, session->window(), "Export", "Sending");
-  FXButton* cancel = harness::find_button(ui.progressBox, "Cancel");
+  w->openProgress(w, "Export", "Sending");
+  FXButton* cancel = harness::find_button(w->progressBox, "Cancel");
   ASSERT_NE(cancel, nullptr);
-  harness::send_mouse(cancel, SEL_LEFTBUTTONPRESS, 3, 3);
-  harness::send_mouse(cancel, SEL_LEFTBUTTONRELEASE, 3, 3);
+  EXPECT_TRUE(harness::click(cancel));
   EXPECT_EQ(net_session.cancel, 1);
-  ASSERT_NE(ui.progressBox, nullptr);
-  EXPECT_TRUE(ui.progressBox->shown());
+  ASSERT_NE(w->progressBox, nullptr);
+  EXPECT_TRUE(w->progressBox->shown());
   // The box does not end any modal loop of its own: pumping goes on.
-  pump_events(ui);
-  EXPECT_TRUE(ui.progressBox->shown());
+  w->pumpEvents();
+  EXPECT_TRUE(w->progressBox->shown());
 }
 
 TEST_F(ProgressTest, EveryTwentyFirstPumpMovesTheDotAndTheCountRunsOn) {
   // Ten calls before any box: the counter is not reset when one opens.
-  for (int i = 0; i < 10; ++i) pump_events(ui);
+  for (int i = 0; i < 10; ++i) w->pumpEvents();
   EXPECT_EQ(pump_tick, 10);
-  open_progress(ui, session->window(), "Import", "Receiving");
-  for (int i = 0; i < 10; ++i) pump_events(ui);
-  EXPECT_EQ(std::string(ui.progressBox->dotsText().text()), ".....");
-  pump_events(ui);  // call 21
+  w->openProgress(w, "Import", "Receiving");
+  for (int i = 0; i < 10; ++i) w->pumpEvents();
+  EXPECT_EQ(std::string(w->progressBox->dotsText().text()), ".....");
+  w->pumpEvents();  // call 21
   EXPECT_EQ(pump_tick, 0);
-  EXPECT_EQ(std::string(ui.progressBox->dotsText().text()), " .");
-  for (int i = 0; i < 20; ++i) pump_events(ui);
-  EXPECT_EQ(ui.progressBox->step(), 2);
-  pump_events(ui);  // call 42
-  EXPECT_EQ(ui.progressBox->step(), 3);
-  EXPECT_EQ(ui.networkWaitDepth, 0);
+  EXPECT_EQ(std::string(w->progressBox->dotsText().text()), " .");
+  for (int i = 0; i < 20; ++i) w->pumpEvents();
+  EXPECT_EQ(w->progressBox->step(), 2);
+  w->pumpEvents();  // call 42
+  EXPECT_EQ(w->progressBox->step(), 3);
+  EXPECT_EQ(w->networkWaitDepth, 0);
 }
 
 TEST_F(ProgressTest, ChoresRunInsideThePumpWithDepthOneAndNoReentry) {
-  pump_window_ui = &ui;
   choreProbe probe;
   int depthSeen = -1, tickBefore = -1, tickAfter = -1, runs = 0;
   probe.run = [&] {
     ++runs;
-    depthSeen = ui.networkWaitDepth;
+    depthSeen = w->networkWaitDepth;
     // A wait that starts inside a pumped handler does not pump again.
     tickBefore = pump_tick;
     net_pump_callback();
     tickAfter = pump_tick;
   };
-  app->addChore(&probe, 1);
+  session->app()->addChore(&probe, 1);
   net_pump_callback();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(depthSeen, 1);
   EXPECT_EQ(tickAfter, tickBefore);
   EXPECT_EQ(pump_tick, 1);
-  EXPECT_EQ(ui.networkWaitDepth, 0);
+  EXPECT_EQ(w->networkWaitDepth, 0);
 
   // Without a main window the callback is a no-op.
-  pump_window_ui = nullptr;
+  main_window = nullptr;
   net_pump_callback();
   EXPECT_EQ(pump_tick, 1);
+  main_window = w;
 }
 
 // ---- version check ----
 
-struct versionRun {
-  std::vector<std::string> statuses;
-  std::vector<std::string> dialogs;
-  int queries = 0, posted = 0;
-  version_check_outcome outcome;
+// The client pointed at a loopback server that answers the version query
+// with `answer`; no server at all when answer is null.
+class VersionCheck : public ProgressTest {
+protected:
+  void SetUp() override {
+    ProgressTest::SetUp();
+    if (!w) return;
+    net_reset_limits();
+    net_test_limits.connect_ms = 1000;
+    net_test_limits.wait_ms = 300;
+    net_close();
+    set_server_address("");
+    net_set_server_host("127.0.0.1");
+  }
+  void TearDown() override {
+    net_close();
+    server.reset();
+    ProgressTest::TearDown();
+  }
+  void serve(const char* answer) {
+    net_close();
+    server.reset();
+    if (!answer) {
+      // A port nobody listens on: the server is gone.
+      tsrv::test_server gone;
+      net_test_limits.port = gone.port();
+      return;
+    }
+    server = std::make_unique<tsrv::test_server>();
+    tsrv::online_state(*server).version = answer;
+    net_test_limits.port = server->port();
+  }
+  int queries() {
+    if (!server) return 0;
+    tsrv::online_server_state& state = tsrv::online_state(*server);
+    std::lock_guard<std::mutex> lock(server->mutex);
+    return static_cast<int>(state.requests.size());
+  }
+  void check() { w->handle(w, FXSEL(SEL_CHORE, qv_window::ID_CHECK_VERSION), nullptr); }
+  std::unique_ptr<tsrv::test_server> server;
 };
 
-versionRun check_version(network_wait_ui& ui, const char* answer, FXWindow* owner) {
-  versionRun run;
-  version_check_hooks hooks;
-  hooks.owner = owner;
-  hooks.status_text = [] { return FXString("Ready"); };
-  hooks.set_status = [&](const FXString& t) { run.statuses.push_back(t.text()); };
-  hooks.post_again = [&] { ++run.posted; };
-  hooks.latest_version = [&]() -> const char* {
-    ++run.queries;
-    return answer;
-  };
-  hooks.show_new_version = [&](FXWindow*, const char* v) { run.dialogs.push_back(v); };
-  run.outcome = run_version_check(ui, hooks);
-  return run;
-}
-
-TEST_F(ProgressTest, VersionCheckAnswers) {
-  const std::string checking = "Checking if there is a newer Tellumo version...";
+TEST_F(VersionCheck, Answers) {
   struct row {
     const char* answer;
-    version_check_outcome outcome;
-    bool stamped;
-    std::vector<std::string> statuses;
+    bool stamped, dialog;
   } rows[] = {
-      {nullptr, kVersionNoAnswer, false, {checking, "Ready"}},
-      {"", kVersionNoAnswer, false, {checking, "Ready"}},
-      {"1.5.3", kVersionCurrent, true, {checking, "Ready"}},
-      {"1.6.0", kVersionNewer, true, {checking, "New Tellumo version.", "Ready"}},
-      {"1.4.9", kVersionNewer, true, {checking, "New Tellumo version.", "Ready"}},
+      {nullptr, false, false}, {"", false, false}, {"1.5.3", true, false}, {"1.6.0", true, true},
+      {"1.4.9", true, true},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.answer ? r.answer : "(no connection)");
-    app->last_check_version_data = 5;
-    versionRun run = check_version(ui, r.answer, session->window());
-    EXPECT_EQ(run.outcome, r.outcome);
-    EXPECT_EQ(run.queries, 1);
-    EXPECT_EQ(run.posted, 0);
-    EXPECT_EQ(run.statuses, r.statuses);
-    EXPECT_EQ(app->last_check_version_data, r.stamped ? kNow : 5);
-    if (r.outcome == kVersionNewer)
-      EXPECT_EQ(run.dialogs, std::vector<std::string>{r.answer});
-    else
-      EXPECT_TRUE(run.dialogs.empty());
+    SCOPED_TRACE(r.answer ? r.answer : "(no server)");
+    serve(r.answer);
+    session->app()->last_check_version_data = 5;
+    w->setStatusText("Ready");
+    harness::modalResponder responder;
+    std::string statusDuringBox;
+    if (r.dialog) {
+      responder.act([&](FXTopWindow*) { statusDuringBox = w->statusLine->getNormalText().text(); }, "look");
+      responder.press("OK");
+    }
+    check();
+    EXPECT_EQ(queries(), r.answer ? 1 : 0);
+    EXPECT_FALSE(session->app()->hasChore(w, qv_window::ID_CHECK_VERSION));
+    EXPECT_EQ(std::string(w->statusLine->getNormalText().text()), "Ready");
+    EXPECT_EQ(session->app()->last_check_version_data, r.stamped ? kNow : 5);
+    // The box is looked at, then its OK pressed: two answers to one box.
+    EXPECT_EQ(responder.seen().size(), r.dialog ? 2u : 0u);
+    if (r.dialog) {
+      ASSERT_FALSE(responder.seen().empty());
+      EXPECT_EQ(responder.seen()[0].title, "New Version");
+      EXPECT_EQ(statusDuringBox, "New Tellumo version.");
+      EXPECT_NE(responder.text(0).find(std::string("There is a new Tellumo version (") + r.answer + ") available."),
+                std::string::npos);
+    }
   }
 }
 
-TEST_F(ProgressTest, VersionCheckQuietForAMinuteAfterANetworkFailure) {
+TEST_F(VersionCheck, QuietForAMinuteAfterANetworkFailure) {
+  serve("2.0");
   network_failure_time = kNow - 59;
-  versionRun quiet = check_version(ui, "2.0", session->window());
-  EXPECT_EQ(quiet.outcome, kVersionQuiet);
-  EXPECT_EQ(quiet.queries, 0);
-  EXPECT_EQ(quiet.posted, 0);
-  EXPECT_TRUE(quiet.statuses.empty());
+  check();
+  EXPECT_EQ(queries(), 0);
+  EXPECT_FALSE(session->app()->hasChore(w, qv_window::ID_CHECK_VERSION));
 
   network_failure_time = kNow - 60;
-  versionRun runs = check_version(ui, "2.0", session->window());
-  EXPECT_EQ(runs.outcome, kVersionNewer);
-  EXPECT_EQ(runs.queries, 1);
-}
-
-TEST_F(ProgressTest, VersionCheckInsideAWaitIsPostedAgain) {
-  ui.networkWaitDepth = 1;
-  versionRun deferred = check_version(ui, "2.0", session->window());
-  EXPECT_EQ(deferred.outcome, kVersionDeferred);
-  EXPECT_EQ(deferred.posted, 1);
-  EXPECT_EQ(deferred.queries, 0);
-  EXPECT_TRUE(deferred.statuses.empty());
-  ui.networkWaitDepth = 0;
-  EXPECT_EQ(check_version(ui, "2.0", session->window()).outcome, kVersionNewer);
-}
-
-TEST_F(ProgressTest, NewVersionBoxShowsTheVersionAndTheDownloadPage) {
   harness::modalResponder responder;
-  responder.act([](FXTopWindow* top) { harness::maybe_screenshot(top, "new_version"); }, "look");
   responder.press("OK");
-  std::vector<std::string> statuses;
-  version_check_hooks hooks;
-  hooks.owner = session->window();
-  hooks.status_text = [] { return FXString("Ready"); };
-  hooks.set_status = [&](const FXString& t) { statuses.push_back(t.text()); };
-  hooks.latest_version = [] { return "1.6.0"; };
-  EXPECT_EQ(run_version_check(ui, hooks), kVersionNewer);
+  check();
+  EXPECT_EQ(queries(), 1);
+  EXPECT_EQ(responder.seen().size(), 1u);
+}
+
+TEST_F(VersionCheck, InsideAWaitIsPostedAgain) {
+  serve("2.0");
+  w->networkWaitDepth = 1;
+  check();
+  EXPECT_TRUE(session->app()->hasChore(w, qv_window::ID_CHECK_VERSION));
+  EXPECT_EQ(queries(), 0);
+  session->app()->removeChore(w, qv_window::ID_CHECK_VERSION);
+  w->networkWaitDepth = 0;
+  harness::modalResponder responder;
+  responder.press("OK");
+  check();
+  EXPECT_EQ(queries(), 1);
+}
+
+TEST_F(VersionCheck, NewVersionBoxShowsTheVersionAndTheDownloadPage) {
+  serve("1.6.0");
+  harness::modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "new_version")); }, "look");
+  responder.press("OK");
+  check();
   ASSERT_GE(responder.seen().size(), 1u);
   const harness::modalRecord& box = responder.seen()[0];
   EXPECT_EQ(box.title, "New Version");
   EXPECT_FALSE(box.unexpected);
-  EXPECT_NE(responder.text(0).find("There is a new Tellumo version (1.6.0) available."),
-            std::string::npos);
   EXPECT_NE(responder.text(0).find(download_page_address()), std::string::npos);
   EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
-  ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "Ready");
 }
 
 TEST_F(ProgressTest, NewVersionBoxInPolish) {
   ui_language = kLanguagePolish;
   harness::modalResponder responder;
+  responder.act([](FXTopWindow* top) { EXPECT_TRUE(harness::check_window(top, "new_version-pl")); }, "look");
   responder.press("OK");
-  show_new_version_dialog(session->window(), "2.0");
-  ASSERT_EQ(responder.seen().size(), 1u);
+  show_new_version_dialog(w, "2.0");
+  ASSERT_EQ(responder.seen().size(), 2u);  // looked at, then answered
   EXPECT_EQ(responder.seen()[0].title, "Nowa wersja");
   EXPECT_NE(responder.text(0).find("Jest dostępna nowsza wersja (2.0) Tellumo."), std::string::npos);
   ui_language = kLanguageEnglish;

@@ -379,27 +379,8 @@ int category_depth() {
 
 namespace {
 
-size_t count_of(const std::string& text, const char* what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 bool attribute_fits(const char* value) {
   return !value || (strlen(value) <= 128 && !strpbrk(value, "\"\r\n"));
-}
-
-// TEMPORARY, until the reader is mended (issue 22; the input that shows it
-// is tests/fuzz/known-issue-22/load_bin-text-near-the-limit-in-cdata):
-// extract_cdata cuts a body at 8191 bytes of the file, CDATA markers
-// included, so a text close to the limit that needs CDATA and spans lines
-// does not read back whole. Such a store is not compared after the XML
-// reload; everything else still is.
-bool body_fits(const char* text) {
-  std::string t = text ? text : "";
-  size_t raw = t.size();
-  if (t.find_first_of("<&") != std::string::npos) raw += 12 + 12 * count_of(t, "]]>");
-  return raw + 6 <= static_cast<size_t>(kMaxTextBytes);
 }
 
 }  // namespace
@@ -457,17 +438,6 @@ bool xml_can_hold_store(std::string* why) {
         return false;
       }
   }
-  for (const element* e = ldb.elements; e; e = e->next)
-    for (const char* text : {e->q, e->a}) {
-      if (text && strstr(text, "\r\n")) {
-        *why = "CR LF in a text";
-        return false;
-      }
-      if (!body_fits(text)) {
-        *why = "a text of " + std::to_string(strlen(text)) + " bytes near the limit";
-        return false;
-      }
-    }
   return true;
 }
 

@@ -117,8 +117,7 @@ int load_and_reload(const uint8_t* data, size_t size, const char* file, int (*lo
 // Whether elements.xml can hold the store as it is, so that writing and
 // reading it must give the same records. It cannot where its own format
 // says so: attribute values are written unescaped and read up to the next
-// double quote (at most 128 characters), and a CR LF inside a text reads as
-// a line end. *why gets the reason when not.
+// double quote (at most 128 characters). *why gets the reason when not.
 bool xml_can_hold_store(std::string* why);
 
 }  // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -58,6 +59,16 @@ void connection::read_exact(void* buffer, size_t count) {
   }
 }
 
+// A stall ends early when the client hangs up, so a test that cancels
+// during a long stall does not wait it out.
+void connection::stall_unless_closed(int milliseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd_, POLLRDHUP, 0};
+    if (poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return;
+  }
+}
+
 void connection::send_all(const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   const faults& f = server_->fault;
@@ -71,7 +82,7 @@ void connection::send_all(const void* bytes, size_t count) {
       if (f.stall_after_bytes >= 0 && !stalled_) {
         if (sent_ >= f.stall_after_bytes) {
           stalled_ = true;
-          std::this_thread::sleep_for(std::chrono::milliseconds(f.stall_ms));
+          stall_unless_closed(f.stall_ms);
         } else {
           part = std::min<size_t>(part, static_cast<size_t>(f.stall_after_bytes - sent_));
         }
@@ -289,6 +300,10 @@ void test_server::serve() {
     if (fd < 0) continue;
     timeval tv = {kReceiveTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    // Replies go out as they are written, as the client's requests do: a
+    // small reply held back for an acknowledgement would time the server.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     int number = ++accepted_;
     client_fd_ = fd;
     if (!stopping_) handle(fd, number);

@@ -93,6 +93,7 @@ class connection {
 
   void read_exact(void* buffer, size_t count);
   void send_all(const void* bytes, size_t count);
+  void stall_unless_closed(int milliseconds);
   uint8_t read_u8();
   uint16_t read_u16();
   uint32_t read_u32();
