@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (as root) and for CI.
 #   ./setup.sh run    install what is missing, build, start the program
-#   ./setup.sh test   install what is missing, build (plain and ASan+UBSan), run every test
+#   ./setup.sh test   install what is missing, build (plain and ASan+UBSan), run every test, then
+#                     run every fuzz target for 20 s (clang-14 with libFuzzer, build-fuzz/; tools/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -10,6 +11,8 @@ shift || true
 # libxtst6: the GUI tests click through the X server's XTEST extension.
 packages=(cmake g++ make pkg-config libfox-1.6-dev zlib1g-dev libminizip-dev libgtest-dev
           xvfb xauth libxtst6 unzip tzdata)
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+[ "$mode" = test ] && packages+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,14 +41,16 @@ case "$mode" in
   test)
     build build
     build build-asan -DTELLUMO_SANITIZE=ON
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1
+    build build-fuzz -DTELLUMO_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
     status=0
     for dir in build build-asan; do
       echo "== tests in $dir"
       # GUI tests start an X server of their own per process (tests/support/own_display.sh).
-      ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
+      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
     done
+    echo "== fuzz targets in build-fuzz"
+    tools/fuzz.sh --ci --no-build --build build-fuzz || status=1
     exit $status
     ;;
   *)

@@ -666,7 +666,7 @@ void set_item_field(element* e, int k, unsigned long v) {
     case 2: e->stmtrpt = static_cast<uint16_t>(v); break;
     case 3: e->livl = static_cast<uint16_t>(v); break;
     case 4: e->rllivl = static_cast<uint16_t>(v); break;
-    case 5: e->ivl = static_cast<uint16_t>(v); break;
+    case 5: e->ivl = static_cast<uint16_t>(v > static_cast<unsigned long>(kMaxInterval) ? kMaxInterval : v); break;
     case 6: e->rp = static_cast<uint16_t>(v > static_cast<unsigned long>(kMaxReviews) ? kMaxReviews : v); break;
     case 7: e->gr = static_cast<uint16_t>(v); break;
     case 8: e->sstick = static_cast<uint32_t>(v); break;

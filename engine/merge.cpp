@@ -219,7 +219,7 @@ void add_cases_to_memory(const unsigned char* bytes, size_t n) {
     }
     memcpy(c.in, values, sizeof c.in);
     c.target = values[4];
-    if (!training_case_is_finite(c)) continue;
+    if (!training_case_usable(c)) continue;
     add_data_from_file(ann.total);
     training_case* copy = static_cast<training_case*>(xmalloc(sizeof(training_case)));
     *copy = c;

@@ -188,6 +188,9 @@ bool defuse_answer(char* text) {
           *p = '[';
           changed = true;
         }
+        // With no link left on the line, the "</a>" of one that was closed
+        // would end the answer.
+        if (defuse_all(line, "</a>")) changed = true;
       }
       break;
     }

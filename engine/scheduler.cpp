@@ -117,8 +117,7 @@ void load_user_cases() {
     training_case c;
     for (int k = 0; k < kAnnInputs; ++k) c.in[k] = get_le32(record + 4 * k);
     c.target = get_le32(record + 16);
-    // A NaN would spread through every weight at the first training step.
-    if (!training_case_is_finite(c)) continue;
+    if (!training_case_usable(c)) continue;
     append_case(c);
   }
   fclose(f);
@@ -193,6 +192,13 @@ int elements_due_on(int day) {
 }
 
 }  // namespace
+
+bool training_case_usable(const training_case& c) {
+  // !(v >= 0 && v <= 1) also holds for a NaN.
+  for (float v : c.in)
+    if (!(v >= 0.0f && v <= 1.0f)) return false;
+  return c.target >= 0.0f && c.target <= 1.0f;
+}
 
 ann_state ann = [] {
   ann_state s{};

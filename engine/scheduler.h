@@ -84,6 +84,11 @@ float ann_train();
 int ann_optimize();
 void is_it_bad_ucase();
 void add_data_from_file(int n);
+// Whether a case read from a file may join the cases: every value finite
+// and within 0..1, as every case made from an element is. A NaN, or a
+// value far beyond that range, would drive the weights to infinity at its
+// first training step and every interval after it.
+bool training_case_usable(const training_case& c);
 
 // Grade multipliers, exchanged as whole percentages, grade 0 first.
 void reset_grade_multipliers();

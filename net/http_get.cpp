@@ -220,7 +220,18 @@ int read_body_to_close(const http_conn& c, body_file& file) {
 
 int http_get_until(const char* address, const char* target, int depth, long long deadline_ms);
 
+int resolve_and_connect(const char* host) {
+  hostent* entry = gethostbyname(host);
+  if (!entry) return -kHttpNoHost;
+  int fd = tcp_connect(entry, http_port);
+  if (fd < 0) return -kHttpNoConnection;
+  if (cnt(fd) != 0) return -kHttpNoConnection;  // cnt closed it
+  return fd;
+}
+
 }  // namespace
+
+int (*http_connect)(const char* host) = resolve_and_connect;
 
 char* http_readline_lowercase(int socket, char line[kHttpLineBytes]) {
   http_conn c{socket, -1, -1};
@@ -237,15 +248,9 @@ int http_get_until(const char* address, const char* target, int depth, long long
   std::string host(address + scheme, slash - (address + scheme));
   std::string path(slash);
 
-  hostent* entry = gethostbyname(host.c_str());
-  if (!entry) return kHttpNoHost;
   socket_guard s;
-  s.fd = tcp_connect(entry, http_port);
-  if (s.fd < 0) return kHttpNoConnection;
-  if (cnt(s.fd) != 0) {
-    s.fd = -1;  // cnt closed it
-    return kHttpNoConnection;
-  }
+  s.fd = http_connect(host.c_str());
+  if (s.fd < 0) return -s.fd;
 
   char request[kHttpLineBytes];
   int length = snprintf(request, sizeof request,

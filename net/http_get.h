@@ -38,3 +38,7 @@ constexpr int kHttpRequestLimitMs = 120000;
 extern int http_request_limit_ms;
 // The longest header accepted, in bytes.
 constexpr int kHttpHeaderLimitBytes = 65536;
+// How a request reaches its host: resolves the name and connects to
+// http_port; the connected socket, or minus kHttpNoHost or
+// kHttpNoConnection. The fuzzer replaces it to answer from a byte buffer.
+extern int (*http_connect)(const char* host);

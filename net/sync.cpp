@@ -23,6 +23,7 @@
 #include "net/sync.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -170,14 +171,22 @@ void run_media(int* received, int* sent, int* too_big, int shrink_kib, int* resu
   if (result) *result = rc;
 }
 
+// "The server holds another database": minus its time_of_start. A start
+// that does not make a negative int (0, or beyond 2038) would read as
+// another result (0 as success), so it is given as the nearest that does.
+int another_database(uint32_t start) {
+  if (start == 0) return -1;
+  return -static_cast<int>(std::min<uint32_t>(start, INT_MAX));
+}
+
 // The step-8 checks on the server state; 0 when the exchange may go on.
 int check_state(int e, const sync_server_state& st) {
   uint32_t local_start = ldb.time_of_start;
   if (is_import(e) && st.last_modified == 0) return kSyncNoServerDatabase;
   if (e == 1 && st.time_of_start != local_start && ldb.last_modified != 0)
-    return -static_cast<int>(st.time_of_start);
+    return another_database(st.time_of_start);
   if (e == 2 && st.time_of_start != local_start && st.last_modified != 0)
-    return -static_cast<int>(st.time_of_start);
+    return another_database(st.time_of_start);
   if ((e == 2 || e == 4) && ldb.last_modified == 0) return kSyncNeverModified;
   return 0;
 }

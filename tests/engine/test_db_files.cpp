@@ -354,7 +354,7 @@ TEST_F(DbFiles, XmlReaderKeepsTheWriterDialectQuirks) {
       "</category>\n</category>\n</category>\n"
       "<item id=\"2\" tmtrpt=\"1\">\n<q><![CDATA[<b>x</b>]]></q>\n<a>" + long_body + "</a>\n</item>\n"
       // Older writers did not split a "]]>" inside CDATA: its first one is lost.
-      "<item id=\"3\" tmtrpt=\"5\">\n<q><![CDATA[a<b]]>c]]></q>\n<a>x</a>\n</item>\n";
+      "<item id=\"3\" tmtrpt=\"5\" ivl=\"20475\">\n<q><![CDATA[a<b]]>c]]></q>\n<a>x</a>\n</item>\n";
   write_file(xml(), xml_file("12", body, false));
   std::string err = capture_load(load_xml, xml(), 0);
   element* e = element_by_id(1);
@@ -375,6 +375,7 @@ TEST_F(DbFiles, XmlReaderKeepsTheWriterDialectQuirks) {
   EXPECT_EQ(element_next(nullptr), second) << "sorted by due day";
   ASSERT_NE(element_by_id(3), nullptr);
   EXPECT_STREQ(element_by_id(3)->q, "a<bc]]>");
+  EXPECT_EQ(element_by_id(3)->ivl, 2047) << "as elements.bin and the old dialect hold it";
   EXPECT_NE(err.find("WARNING: excessive </category> tag detected."), std::string::npos);
   EXPECT_NE(err.find("WARNING: Too long question (or answer) in the XML file"), std::string::npos);
   EXPECT_NE(err.find("WARNING: </tellumo> tag in elements.xml file not found"), std::string::npos);

@@ -106,6 +106,17 @@ TEST_F(Merge, TrainingCasesJoinTheCasesInMemoryAndSurviveClosing) {
   EXPECT_EQ(60u, read_file(db + "user_cases.bin").size());
 }
 
+TEST_F(Merge, TrainingCasesOutsideTheRangeOfACaseStayOutOfMemory) {
+  qv_nn_init();
+  int before = ann.total;
+  const float values[10] = {0.1f, 0.2f, 0.3f, 0.6f, 3e38f, 0.2f, 0.3f, 0.1f, 0.6f, 1.0f};
+  write_file(other + "user_cases.bin", std::string(reinterpret_cast<const char*>(values), sizeof values));
+  write_file(other + "elements.xml", current_xml(kOurStart, ""));
+  EXPECT_EQ(kMergeDone, merge_db(other.c_str()));
+  ASSERT_EQ(before + 1, ann.total);
+  EXPECT_EQ(1.0f, ann.cases[ann.total - 1]->target);
+}
+
 TEST_F(Merge, OwnDirectoryMergesItsTrainingCasesOnceAndEnds) {
   // Larger than one copy block, so reading would meet the bytes appended.
   std::string cases(20 * 2000, '\0');

@@ -164,6 +164,18 @@ TEST_F(QueueFile, ClosingTagsInTextsAreDefusedWithAWarning) {
   EXPECT_NE(std::string::npos, read_file(db + "error.log").find("WARNING: queue item"));
 }
 
+TEST_F(QueueFile, AnOpenLinkOnTheLastLineKeepsMemoryAndFileAlike) {
+  // Disarming the open link bares the "</a>" of the closed link before it,
+  // which the reader would take as the answer's end: the file held it
+  // defused, the memory did not, and the text changed at the next start.
+  add("q", "see <a href=\"x\">x</a> and <a href=\"y\">y");
+  saved();
+  std::string in_memory = queue_at(0)->a;
+  EXPECT_EQ(std::string::npos, in_memory.find("</a>"));
+  reopen();
+  EXPECT_EQ(in_memory, queue_at(0)->a);
+}
+
 TEST_F(QueueFile, DefusedTextsStillCountAsDuplicates) {
   add("a </q> b", "c");
   saved();

@@ -333,6 +333,19 @@ TEST_F(SchedulerTest, UserCasesWithNaNAreDroppedOnReading) {
   EXPECT_EQ(ann.total, kBuiltinCaseCount + 1);
 }
 
+// A damaged file can hold finite values no case made from an element has;
+// one of 1.7e38 drove every weight to infinity at its first training step.
+TEST_F(SchedulerTest, UserCasesOutsideTheRangeOfACaseAreDroppedOnReading) {
+  write_file("user_cases.bin", le_floats({0.1f, 0.2f, 1.7e38f, 0.4f, 0.5f,   // huge input
+                                          0.1f, 0.2f, 0.3f, 0.4f, -0.5f,     // negative target
+                                          0.0f, 0.2f, 0.3f, 1.0f, 1.0f}));   // the edges are fine
+  qv_nn_init();
+  ASSERT_EQ(ann.total, kBuiltinCaseCount + 1);
+  EXPECT_FLOAT_EQ(ann.cases[kBuiltinCaseCount]->in[3], 1.0f);
+  for (int i = ann.builtin_count; i < ann.total; ++i) ann_run(ann.cases[i], 2);
+  for (float w : ann.weights) ASSERT_TRUE(std::isfinite(w));
+}
+
 TEST_F(SchedulerTest, UserCasesRoundTripAndNothingIsWrittenWithoutThem) {
   write_file("user_cases.bin", "keep");
   ASSERT_EQ(save_user_cases(), 0);

@@ -340,6 +340,25 @@ TEST_F(Sync, ExplicitDirectionChecks) {
   EXPECT_EQ(server->db.time_of_start, start);
 }
 
+TEST_F(Sync, AnotherDatabaseWhoseStartIsNoNegativeIntIsStillRefused) {
+  fill_local();
+  uint32_t start = ldb.time_of_start;
+  // 0 gave 0 (done) and the import went on; beyond 2038 the value wrapped
+  // into a positive result, 2^32 - 11 into 11 (copied from the server).
+  for (uint32_t other : {0u, 0xFFFFFFF5u, 0x80000000u}) {
+    SCOPED_TRACE(other);
+    seed_server_db();
+    {
+      std::lock_guard<std::mutex> lock(server->mutex);
+      server->db.time_of_start = other;
+    }
+    EXPECT_LT(sync(1), 0);
+    EXPECT_LT(sync(2), 0);
+    EXPECT_EQ(ldb.time_of_start, start);
+    EXPECT_EQ(element_count(), 3);
+  }
+}
+
 TEST_F(Sync, ConnectionAndLoginFailures) {
   net_set_server_host("no such host!");
   EXPECT_EQ(sync(0), kSyncNoName);

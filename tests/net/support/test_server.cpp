@@ -92,6 +92,7 @@ void connection::send_all(const void* bytes, size_t count) {
     }
     ssize_t n = send(fd_, p, part, MSG_NOSIGNAL);
     if (n <= 0) throw io_error{};
+    if (server_->recording) server_->recording->insert(server_->recording->end(), p, p + n);
     p += n;
     count -= static_cast<size_t>(n);
     sent_ += n;

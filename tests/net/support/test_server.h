@@ -208,6 +208,10 @@ class test_server {
   // after this. False when that took longer than timeout_ms.
   bool wait_idle(int timeout_ms = 10000);
 
+  // When set, every byte the server sends is appended here, in order (the
+  // fuzzers' seeds are recorded answers). Read it after stop().
+  std::vector<unsigned char>* recording = nullptr;
+
  private:
   void serve();
   void handle(int fd, int number);

@@ -1,0 +1,28 @@
+#include "fuzz/support/media_files.h"
+
+#include <cstring>
+#include <string>
+
+#include "fuzz/support/baseline.h"
+#include "fuzz/support/fuzz_db.h"
+#include "net/media_exchange.h"
+
+namespace fuzz {
+
+void check_media_files(const char* what, bool queue_append) {
+  for (const std::string& name : list_files(dirs().db)) {
+    FUZZ_CHECK(name.find(".part-") == std::string::npos, "%s: a half-received file %s stayed", what,
+               name.c_str());
+    if (baseline_file_names().count(name) || (queue_append && name == "queue-append.txt")) continue;
+    size_t dot = name.rfind('.');
+    size_t slash = name.rfind('/');
+    bool media = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+                 is_media_extension(name.c_str() + dot + 1);
+    FUZZ_CHECK(media, "%s: the file %s was written into the database directory", what, name.c_str());
+  }
+  for (const std::string& name : list_files(dirs().root))
+    FUZZ_CHECK(name.compare(0, 3, "db/") == 0 || name.compare(0, 3, "in/") == 0,
+               "%s: the file %s was written outside the database directory", what, name.c_str());
+}
+
+}  // namespace fuzz
