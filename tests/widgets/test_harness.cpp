@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/lang.h"
 #include "engine/media.h"
@@ -289,6 +294,49 @@ TEST(WholeBinary, SeveralTestsRunEachInAProcessOfItsOwn) {
   while (fgets(buffer, sizeof buffer, run)) output += buffer;
   EXPECT_EQ(pclose(run), 0) << output;
   EXPECT_NE(output.find("2 tests, each in a process of its own: 2 passed, 0 failed."), std::string::npos) << output;
+}
+
+// tests/support/own_display.sh with a stand-in server on PATH that writes a
+// display number and then handles SIGTERM as given. An X server can miss a
+// SIGTERM that lands just as it goes back to sleep after its last client
+// left; the script must still return the program's status at once and leave
+// no server behind, even one that never ends on SIGTERM.
+TEST(OwnDisplay, EndsAServerThatMissesOrIgnoresSigterm) {
+  struct stubCase {
+    const char* what;
+    const char* onTerm;  // shell code run at each SIGTERM
+    bool endsItself;
+  };
+  const stubCase cases[] = {
+      {"misses the first SIGTERM", "terms=$((terms + 1)); [ $terms -ge 2 ] && { : >\"$STUB_DIR/ended\"; exit 0; }",
+       true},
+      {"ignores SIGTERM", ":", false},
+  };
+  const std::string script = std::string(TELLUMO_SOURCE_DIR) + "/tests/support/own_display.sh";
+  for (const stubCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = harness::make_temp_dir("stub-x");
+    const std::string stub = dir + "/Xvfb";
+    std::ofstream(stub) << "#!/bin/bash\n"
+                        << "echo $$ >\"$STUB_DIR/pid\"\n"
+                        << "terms=0\n"
+                        << "trap '" << c.onTerm << "' TERM\n"
+                        << "echo 97 >&3; exec 3>&-\n"
+                        << "while :; do sleep 0.05; done\n";
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    // timeout ends the whole group if the script hangs, stub included.
+    const std::string command = "STUB_DIR='" + dir + "' PATH='" + dir + "':\"$PATH\" timeout -s KILL 60 '" + script +
+                                "' /bin/sh -c 'exit 3'";
+    const int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "137: the script hung and was killed";
+    std::stringstream pidText;
+    pidText << std::ifstream(dir + "/pid").rdbuf();
+    const pid_t server = static_cast<pid_t>(atoi(pidText.str().c_str()));
+    ASSERT_GT(server, 0);
+    EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH) << "the stand-in server is still running";
+    EXPECT_EQ(std::ifstream(dir + "/ended").good(), c.endsItself);
+  }
 }
 
 // A field that shows the warning the way the editor does.
