@@ -278,7 +278,7 @@ void TLDirSelector::updateButtons() {
   // only when the tree could show it.
   FXTreeItem* current = tree->getCurrentItem();
   if (current && !same_path(tree->getItemPathname(current).text(), path.text())) current = nullptr;
-  if (ldb.data_dir_len > 0 && same_path(path.text(), ldb.data_dir)) {
+  if (ldb.data_dir_len > 0 && same_directory(path.text(), ldb.data_dir)) {
     accept->disable();
     createNew->disable();
     return;

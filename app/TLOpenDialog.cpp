@@ -9,6 +9,7 @@
 #include "app/lang.h"
 #include "app/stored_size.h"
 #include "engine/media.h"
+#include "engine/store.h"
 
 namespace FX {
 
@@ -65,6 +66,19 @@ void TLOpenDialog::showFiles(FXbool flag) { dirbox->showFiles(flag); }
 FXbool TLOpenDialog::showFiles() const { return dirbox->showFiles(); }
 
 long TLOpenDialog::onCmdAccept(FXObject* sender, FXSelector sel, void* ptr) {
+  // The path may have been typed after the buttons were last updated: Open
+  // and Select take only what they would have been enabled for, a database
+  // directory other than the open one.
+  const FXString path = getDirectory();
+  const bool openDatabase = ldb.data_dir_len > 0 && same_directory(path.text(), ldb.data_dir);
+  if (openDatabase || !is_database_dir(path.text())) {
+    dirbox->updateButtons();
+    return 1;
+  }
+  return acceptDirectory(sender, sel, ptr);
+}
+
+long TLOpenDialog::acceptDirectory(FXObject* sender, FXSelector sel, void* ptr) {
   if (mode == MODE_OPEN) dirbox->recordRecent(getDirectory());
   return FXDialogBox::onCmdAccept(sender, sel, ptr);
 }
@@ -108,7 +122,7 @@ bool ask_subdirectory_name(FXWindow* owner, const FXString& dir, FXString& name)
 
 long TLOpenDialog::onCmdCreateNew(FXObject* sender, FXSelector, void* ptr) {
   const FXString dir = getDirectory();
-  if (is_empty_dir(dir.text())) return onCmdAccept(sender, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), ptr);
+  if (is_empty_dir(dir.text())) return acceptDirectory(sender, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), ptr);
   FXString name;
   if (!ask_subdirectory_name(this, dir, name)) return 1;
   const FXString path = join_dir_name(dir, name);
@@ -120,7 +134,7 @@ long TLOpenDialog::onCmdCreateNew(FXObject* sender, FXSelector, void* ptr) {
     return 1;
   }
   setDirectory(path);
-  return onCmdAccept(sender, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), ptr);
+  return acceptDirectory(sender, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), ptr);
 }
 
 }  // namespace FX

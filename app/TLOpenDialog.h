@@ -47,6 +47,9 @@ public:
   long onCmdCreateNew(FXObject*, FXSelector, void*);
 
 private:
+  // Ends the dialog with the field's path (recorded first among the recent
+  // databases in mode 0); Create New comes here directly.
+  long acceptDirectory(FXObject*, FXSelector, void*);
   FXuchar mode;
   TLDirSelector* dirbox;
   TLOpenDialog(const TLOpenDialog&);

@@ -420,6 +420,12 @@ bool same_path(const char* a, const char* b) {
   return false;
 }
 
+bool same_directory(const char* a, const char* b) {
+  char real_a[PATH_MAX], real_b[PATH_MAX];
+  if (realpath(a, real_a) && realpath(b, real_b)) return strcmp(real_a, real_b) == 0;
+  return same_path(a, b);
+}
+
 bool is_relative_path(const char* path) { return path[0] != '/'; }
 
 bool open_external(const char* address) {

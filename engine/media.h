@@ -48,6 +48,9 @@ bool unique_dir_name(const char* directory, std::string& name, int limit);
 std::string dir_plus_file_name(const char* directory, const char* path);
 void path_to_dir_form(std::string& path);
 bool same_path(const char* a, const char* b);
+// Two paths of one directory, compared by what they resolve to (links, ".",
+// "..", a missing or doubled '/'); by same_path when either cannot be resolved.
+bool same_directory(const char* a, const char* b);
 bool is_relative_path(const char* path);
 
 // Opens a web address or a file with the first viewer of a fixed list that

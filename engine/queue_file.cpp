@@ -436,9 +436,7 @@ struct queue_reader {
 // already in place.
 bool is_data_directory(const std::string& dir) {
   std::string d = dir.empty() ? std::string(".") : dir;
-  char a[PATH_MAX], b[PATH_MAX];
-  if (realpath(d.c_str(), a) && realpath(ldb.data_dir, b)) return same_path(a, b);
-  return same_path(d.c_str(), ldb.data_dir);
+  return same_directory(d.c_str(), ldb.data_dir);
 }
 
 // Items written after the queue's own, each inside the tags of its category

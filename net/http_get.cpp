@@ -306,6 +306,6 @@ int http_get(const char* address, const char* target, int depth) {
 
 int http_get_file(const char* address, const char* target) {
   // A cancel left over from an earlier operation must not end this one.
-  net_session.cancel = 0;
+  net_drop_stale_cancel();
   return http_get(address, target, 0);
 }

@@ -31,6 +31,13 @@ int net_close();
 // Every running network wait returns at its next slice and the operation
 // ends with its cancelled result (25 for a synchronisation).
 void net_cancel();
+// The span in which a person can cancel (the progress box is up): the flag is
+// cleared when it begins and when it ends, and nothing run inside it clears
+// the flag, so a Cancel pressed at any step (before the first connect,
+// between two commands of one transfer) ends the operation. Outside it every
+// command starts by dropping a cancel left over from an earlier one.
+void net_begin_cancellable();
+void net_end_cancellable();
 // Called between the slices of every network wait; null for none.
 void net_set_idle_callback(void (*callback)());
 

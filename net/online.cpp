@@ -239,7 +239,7 @@ int read_item_records(char*** out, const char* function, int prefix) {
 
 // Commands 12 and 13 and the deferred reply: 0 or 1.
 int direct_open(bool clear_cancel) {
-  if (clear_cancel) net_session.cancel = 0;
+  if (clear_cancel) net_drop_stale_cancel();
   // A used connection that is not logged in has spent its challenge.
   if (net_session.socket >= 0 && !net_session.logged_in) net_close();
   if (net_session.socket < 0) {

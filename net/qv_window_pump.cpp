@@ -30,6 +30,9 @@ const char* download_page_address() {
 
 void qv_window::openProgress(FXWindow* owner, const FXString& title, const FXString& message) {
   if (progressBox) closeProgress();
+  // From here on a Cancel press counts, even one handled before the transfer
+  // has begun.
+  net_begin_cancellable();
   myProgressDialog* box = new myProgressDialog(owner, title, message);
   progressBox = box;
   box->create();
@@ -44,6 +47,7 @@ void qv_window::closeProgress() {
   progressBox->hide();
   delete progressBox;
   progressBox = nullptr;
+  net_end_cancellable();
 }
 
 void qv_window::pumpEvents() {

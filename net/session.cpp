@@ -12,6 +12,9 @@
 //   event pump), so Cancel and repaints work during a transfer.
 // - A transfer fails when it has made no progress for stall_ms, when the
 //   peer closes or resets, or when the cancel flag is set.
+// - The cancel flag lives as long as the operation a person can cancel
+//   (net_begin_cancellable): a press before the first connect or between
+//   two steps is kept until a wait sees it.
 #include "net/session.h"
 
 #include <arpa/inet.h>
@@ -35,7 +38,7 @@
 #include "engine/lifecycle.h"
 #include "net/md5.h"
 
-net_session_state net_session = {kNoSocket, 0, {}, {}, {}, 0, {}, {}, 0, nullptr};
+net_session_state net_session = {kNoSocket, 0, {}, {}, {}, 0, 0, {}, {}, 0, nullptr};
 
 namespace {
 
@@ -319,7 +322,7 @@ int net_connect() {
   } else {
     have = first_address(net_resolve_host(net_server_host()), &used);
   }
-  net_session.cancel = 0;
+  net_drop_stale_cancel();
   if (!have) return -1;
   int s = connect_to(used, server_port(used));
   if (cached) {
@@ -370,6 +373,20 @@ int net_close() {
 }
 
 void net_cancel() { net_session.cancel = 1; }
+
+void net_begin_cancellable() {
+  net_session.cancel = 0;
+  net_session.cancellable = 1;
+}
+
+void net_end_cancellable() {
+  net_session.cancellable = 0;
+  net_session.cancel = 0;
+}
+
+void net_drop_stale_cancel() {
+  if (!net_session.cancellable) net_session.cancel = 0;
+}
 
 void net_set_idle_callback(void (*callback)()) { net_session.idle = callback; }
 

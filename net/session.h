@@ -44,6 +44,7 @@ struct net_session_state {
   char password[kPasswordBytes];
   char address[kAddressBytes];
   int cancel;
+  int cancellable;            // inside net_begin_cancellable .. net_end_cancellable
   int pending[kTaskCount];
   void (*task[kTaskCount])();  // what each pending task runs
   uint32_t categories_crc;    // result of kTaskCategoriesCrc
@@ -89,6 +90,11 @@ bool net_peer_closed(int socket);
 bool net_is_connected();
 // Closes a dead connection first; then net_connect.
 int net_reconnect_if_dropped();
+
+// The start of a command: a cancel left over from an earlier operation is
+// dropped, unless a person can still cancel the operation this command is
+// part of.
+void net_drop_stale_cancel();
 
 // Waiting and transfer
 int net_wait(int socket, int mode);   // mode 1 readable, 0 writable, <0 only a task/callback

@@ -400,7 +400,7 @@ int netsync(int direction, int consent, int* media_received, int* media_sent, in
     set_media_size_limit(media_limit_kib);
     net_schedule_task(kTaskMediaScan, media_scan_task);
   }
-  net_session.cancel = 0;
+  net_drop_stale_cancel();
 
   bool command_retried = false, failure_retried = false;
   int direction_byte = direction;

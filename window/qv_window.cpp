@@ -681,6 +681,11 @@ void qv_window::fitQuestionAnswerSplit() {
     }
   }
   questionRow->setHeight(std::max(target, 0));
+  // This pass has placed the rows already: place them again at the new
+  // height, and the question row's own children with them (the row keeps its
+  // size there, so positioning it alone would not lay them out).
+  fieldsFrame->layout();
+  questionRow->layout();
   if (questionImageView->shown()) showMediaImage(questionImage, false, nullptr);
   if (answerImageView->shown()) getApp()->addChore(this, ID_MEDIA_IMAGES);
 }

@@ -10,8 +10,10 @@
 //   qv_window.cpp            message map, construction, create, layout, destructor
 //   qv_window_status.cpp     status bar, category label, counters, title
 //   qv_window_menus.cpp      menu bar, menu panes and the editors' popups
-//   qv_window_review.cpp     modes, idle screen, showing items, OK and grading,
-//                            Cancel Last Grade, fonts and colours
+//   qv_window_review.cpp     modes, idle screen, Review, New, Force, Stop, OK,
+//                            Hint and grading, Cancel Last Grade
+//   qv_window_show.cpp       showing an item's texts, pictures and sounds
+//   qv_window_looks.cpp      fonts, colours and layout options of the fields
 //   qv_window_lifecycle.cpp  opening the database, closing, deferred saving, chores
 //   qv_window_files.cpp      open, merge, import and export commands
 //   qv_window_entry.cpp      input, edit and save, item operations, find mode
@@ -28,6 +30,8 @@
 #include <fx.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/store.h"
 #include "window/main_window_ids.h"
@@ -49,24 +53,69 @@ class knowledge_manager;
 class search_results;
 class online_manager;
 
-// What Cancel Last Grade restores: the last grading, its copy of the item
-// before it, and what the grading created.
+// What Cancel Last Grade restores: the last grading, a copy of the item as it
+// was before it, and what the grading created.
+//
+// The record owns its copies and names records by id: editing, deleting or
+// downloading may free the records it was filled from, so every pointer here
+// is only compared, never followed; the cancel looks the items up by id and
+// checks them against the copied texts before it touches them.
 struct last_grade_record {
   FX::FXuchar valid = 0;
-  ::element copy{};               // the graded element before the grading (modes 1 and 4)
-  ::queue_item queueCopy{};       // the introduced queue item (modes 2 and 9); its texts are the new element's
+  ::element copy{};               // the graded element before the grading (modes 1 and 4); q and a null
+  ::queue_item queueCopy{};       // the introduced queue item (modes 2 and 9); q and a null
+  std::string question, answer;   // the recorded item's texts (of the new element in modes 2 and 9)
+  std::string reversedQuestion, reversedAnswer;  // the reversed typed item's texts (mode 3)
   ::element* element = nullptr;   // the graded element, or the one made from a typed item
   ::element* reversedElement = nullptr;  // the reversed typed item ("and vice versa")
   ::queue_item* queueItem = nullptr;     // the queue item a typed item became
+  ::queue_item* reversedQueueItem = nullptr;  // its reversed twin ("and vice versa")
+  uint32_t elementId = 0;         // of element; in modes 2 and 9 the new element's id
+  uint32_t reversedId = 0;
+  uint32_t queueItemId = 0, reversedQueueItemId = 0;
+  bool addedCase = false;         // the grading gave the network a training case
+  int32_t caseTotal = 0;          // the case count right after the grading
   int mode = 0;                   // the window mode of the grading: 1, 2, 3, 4 or 9
   uint32_t sticks[4] = {};        // the pending sticks stored with a typed queue item
 };
 void lastGradeRecord_clear(last_grade_record* record);
+// A review grading (modes 1 and 4), taken before grade_element; then
+// lastGradeRecord_graded right after it.
 void lastGradeRecord_fromElement(last_grade_record* record, ::element* e, int mode);
+void lastGradeRecord_graded(last_grade_record* record);
+// An introduction (modes 2 and 9), taken before introduce_queue_item; then
+// lastGradeRecord_introduced with the element it made.
 void lastGradeRecord_fromQueueItem(last_grade_record* record, ::queue_item* item, int mode);
+void lastGradeRecord_introduced(last_grade_record* record, const ::element* made);
+// A typed item (mode 3) graded into one element, or two with "and vice
+// versa" (reversed may be null).
+void lastGradeRecord_fromTypedElements(last_grade_record* record, ::element* e, ::element* reversed);
+// A typed item that OK stored into the queue, with its reversed twin (either
+// may be null, not both) and the four pending stick words.
+void lastGradeRecord_fromTypedQueueItems(last_grade_record* record, ::queue_item* item,
+                                         ::queue_item* reversed, const uint32_t sticks[4]);
+// True when the record names the element: graded, made from a typed item, or
+// made by the recorded introduction.
 bool lastGradeRecord_refersTo(const last_grade_record* record, const ::element* e);
+bool lastGradeRecord_refersToQueueItem(const last_grade_record* record, const ::queue_item* item);
 const char* lastGradeRecord_question(const last_grade_record* record);
 uint32_t lastGradeRecord_id(const last_grade_record* record);
+
+// Reviewing helpers: an element counts as difficult by the settings
+// dif_interval and dif_repetitions; follow_stick_chain walks from chosen to
+// the element that must be shown before it (previous, and every id in
+// skip, are never chosen; the walk ends on a cycle).
+bool is_difficult(const ::element* e);
+::element* follow_stick_chain(::element* chosen, const ::element* previous,
+                              const std::vector<uint32_t>* skip = nullptr);
+
+// Stored media names: a path inside the database directory loses that
+// prefix; append_img_tag / append_snd_tag add "<img>name</img>" or
+// "<snd>name</snd>" after the text (nothing for an empty name), stripping the
+// prefix from the member itself first.
+void strip_db_dir_prefix(FX::FXString& path);
+void append_img_tag(FX::FXString& text, FX::FXString& name);
+void append_snd_tag(FX::FXString& text, FX::FXString& name);
 
 class qv_window : public FX::FXMainWindow, public main_window_ids {
   FXDECLARE(qv_window)
@@ -202,6 +251,11 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   FX::FXFont* answerCategoryFont = nullptr;
   // The media files attached to the item on screen; empty: none.
   FX::FXString questionImage, answerImage, questionSound, answerSound;
+  FX::FXString preloadedAnswerPath;      // the file preloadedAnswerImage was read from
+  // Ids graded since the run of Review, New or Force began: stick links
+  // never lead back to one of them, so a cycle of sticks cannot hold the
+  // review on the same few elements.
+  std::vector<uint32_t> gradedThisRun;
   // Entry (qv_window_entry.cpp)
   char questionBuffer[kMediaTextBytes] = {};  // collected markup and media tags, NUL-terminated
   char answerBuffer[kMediaTextBytes] = {};
@@ -251,6 +305,9 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void showOKButton();
   void goIdle(const char* question, const char* answer, const char* status);
   void goIdleWelcome(const char* status = nullptr);
+  // The category picker of a right-click on Review, New or Force; false when
+  // cancelled, else its choice is the review filter.
+  bool askCategories(FX::FXuint flags, const FX::FXString& title);
   void noMoreReviews();
   const char* idleStatusText();
   int currentCategory();
@@ -283,6 +340,11 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void applyInterfaceFont(FX::FXFont* font);
   void applyBaseColor(FX::FXColor color);
   bool hasFontDescription(FX::FXFont* font, const char* description);
+  // Cancel Last Grade's record: emptied when another database is opened, the
+  // database is merged into or replaced by a download; forgotten when the
+  // item it names is deleted, reset to the queue or edited.
+  void clearLastGrade();
+  void forgetLastGradeOf(const element* e, const queue_item* item);
   // The category's name by kind (1 root, 2 own, 3 full path), null for other kinds.
   const char* categoryName(int kind, int category);
   // "[name] " by kind, or an empty text.
@@ -310,6 +372,12 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void deleteQueueItemWithMedia(queue_item* item);
   queue_item* resetItemToQueue(element* e);
   int checkDuplicateInput(const char* question, const char* answer, int category);
+  // The input-mode steps that OK and the grade commands dispatch to: OK
+  // stores the typed item into the queue, a grade adds it to the learning
+  // process; OK in find mode runs the search.
+  void queueTypedItem();
+  void gradeTypedItem(int g);
+  void runFind();
   void qv_replace_category_prefix(const char* name);
   bool searchResultsShown();
 
@@ -350,6 +418,28 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   void openDatabase();
   void setModified(int mask);
   void activateWindow(unsigned long window);
+  // Writes the edits of the item on screen back into it, so that closing or
+  // switching the database keeps them.
+  void storeScreenEdits();
+  // Withdraws the chores that work on the open database (training, saving,
+  // rescheduling, counting, media, quotations); called once it has closed.
+  void removeDatabaseChores();
+  // The chores of a database just opened: the network's initialisation and
+  // test, the counters, and by the settings rescheduling and the duplicate
+  // removals.
+  void postDatabaseChores();
+  // While a modal dialog or a satellite window's loop runs inside a handler
+  // of this window, closing would delete the window under that handler: this
+  // asks the innermost loop to end and returns true, and the close is tried
+  // again from chore 161. False when nothing runs.
+  bool endInnerLoops();
+  bool closeInProgress = false;          // the close path runs (its boxes pump events)
+  int closeRetries = 0;                  // chore 161 retries waiting for inner loops
+
+  // Files (qv_window_files.cpp)
+  // Opens the chosen directory (ending in '/') after the open database was
+  // closed; when it is refused, the previous directory is opened again.
+  void switchToDatabase(const FX::FXString& directory, const FX::FXString& previous);
 
   // Managers (qv_window_managers.cpp)
   bool onlineManagerShown();
@@ -576,6 +666,26 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   // qv_window_menus.cpp
   void buildMenus();
   void buildPopups();
+  // Reviewing steps (qv_window_review.cpp)
+  bool startRun(int mode);
+  void showReviewElement(element* e);
+  void showNewQueueItem(queue_item* item);
+  element* nextStuckElement(element* graded);
+  bool refuseEmptySides();
+  void gradeReviewed(int g, bool forced);
+  void gradeQueueItem(int g);
+  void setReviewQuestionStatus(bool afterGrade);
+  void setQueueQuestionStatus();
+  int plainAnswer(char* plain, int size);
+  void revealAnswerTo(int length, int plainLength, const char* plain);
+  void storeEditsOnScreen();
+  bool cancelReviewGrade(int mode, int& grade);
+  bool cancelIntroduction(int mode, int& grade);
+  void cancelTypedQueueItems();
+  bool cancelTypedElements(int& grade);
+  // Showing (qv_window_show.cpp)
+  void showCategoryPicture(bool answerSide);
+  void dropPreloadedAnswerImage();
   // qv_window_status.cpp
   void buildStatusBar();
   void categoryLabelName(FX::FXString& name);
@@ -597,3 +707,18 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// The warning of a database whose start lies ahead of this computer's clock,
+// at start-up or after another database was opened.
+void warn_started_in_future(FX::FXWindow* owner, bool atStartup);
+// Writes the weekday backup when a backup directory is set, and tells the user
+// when that failed.
+void write_weekday_backup(FX::FXWindow* owner);
+
+// Whether every item of a file in the program's own tagged format lies inside
+// a category; false when the file cannot be read.
+bool native_qa_well_formed(const char* path);
+
+// Depth-first search of the X window tree below window for the first window
+// whose _NET_WM_PID (atom) holds pid; 0 when none. display is the X display.
+unsigned long find_window_by_pid(void* display, unsigned long window, unsigned long atom, int pid);

@@ -38,6 +38,8 @@ void qv_window::storeEditsToItem(element*, bool) {}
 void qv_window::storeEditsToQueueItem(queue_item*, bool) {}
 void qv_window::collectInput() {}
 void qv_window::saveInputToQueue() {}
+void qv_window::queueTypedItem() {}
+void qv_window::gradeTypedItem(int) {}
 bool qv_window::checkInputComplete() { return false; }
 bool qv_window::checkForbiddenQuestion() { return false; }
 bool qv_window::checkForbiddenAnswer() { return false; }
@@ -76,7 +78,7 @@ long qv_window::onUpdEditMode(FXObject* sender, FXSelector, void*) {
 
 void qv_window::deleteItemWithMedia(element* e) {
   if (!e) return;
-  if (lastGradeRecord_refersTo(lastGradeRecord, e)) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(e, nullptr);
   element_delete(e);
   // Offering to delete the item's unused picture files is filled by the work
   // on item operations.
@@ -84,13 +86,13 @@ void qv_window::deleteItemWithMedia(element* e) {
 
 void qv_window::deleteQueueItemWithMedia(queue_item* item) {
   if (!item) return;
-  if (lastGradeRecord->valid && lastGradeRecord->queueItem == item) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(nullptr, item);
   queue_item_delete(item);
 }
 
 queue_item* qv_window::resetItemToQueue(element* e) {
   if (!e) return nullptr;
-  if (lastGradeRecord_refersTo(lastGradeRecord, e)) lastGradeRecord_clear(lastGradeRecord);
+  forgetLastGradeOf(e, nullptr);
   return reset_element(e);
 }
 
@@ -158,6 +160,7 @@ long qv_window::onCmdFindCategories(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onCmdIgnoreFilenames(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChangedFindField(FXObject*, FXSelector, void*) { return 1; }
 long qv_window::onChoreFindCount(FXObject*, FXSelector, void*) { return 1; }
+void qv_window::runFind() {}
 
 bool qv_window::searchResultsShown() { return searchResultsWindow && searchResultsWindow->shown(); }
 

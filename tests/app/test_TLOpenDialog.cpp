@@ -153,6 +153,40 @@ TEST_F(OpenDialog, ButtonsFollowTheKindOfDirectory) {
   EXPECT_EQ(recent(1), root + "/weights");
 }
 
+// A path typed after the buttons were last updated is checked again on
+// Accept: neither the open database (however the path names it) nor a
+// directory without a database is taken, and the dialog stays open on them.
+TEST_F(OpenDialog, AcceptChecksTheTypedPathAgain) {
+  make_dir(root + "/open");
+  touch(root + "/open/elements.bin");
+  make_dir(root + "/plain");
+  make_dir(root + "/db");
+  touch(root + "/db/elements.xml");
+  ASSERT_EQ(symlink((root + "/open").c_str(), (root + "/link").c_str()), 0);
+  openDatabase open(root + "/open");
+  for (FXuchar mode : {TLOpenDialog::MODE_OPEN, TLOpenDialog::MODE_SELECT}) {
+    SCOPED_TRACE(mode);
+    TLOpenDialog dlg(session->window(), mode, "Open");
+    dlg.setDirectory((root + "/db").c_str());
+    modalResponder responder;
+    std::vector<bool> stillOpen;
+    responder.act(
+        [&](FXTopWindow* top) {
+          for (const std::string& typed : {root + "/open/", root + "/open/.", root + "/plain/../open",
+                                           root + "/link", root + "/plain", root + "/db"}) {
+            dlg.selector()->dirField()->setText(typed.c_str());
+            accept_box(top);
+            stillOpen.push_back(top->shown() != 0);
+          }
+        },
+        "typed six paths");
+    EXPECT_EQ(dlg.execute(PLACEMENT_OWNER), 1u);
+    EXPECT_EQ(stillOpen, (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(dlg.getDirectory(), (root + "/db").c_str());
+  }
+  EXPECT_EQ(recent(1), root + "/db");
+}
+
 TEST_F(OpenDialog, AcceptRecordsTheTypedPathFirstAndThePreviousOneShowsNextTime) {
   make_dir(root + "/a");
   touch(root + "/a/elements.bin");

@@ -157,8 +157,15 @@ TEST_F(DuplicateManager, EditClosesTheManagerWithTheItemOpen) {
   harness::modalResponder responder;
   responder.act(
       [this](FXTopWindow* top) {
-        // The first search runs as the loop's first idle task.
-        harness::pump_idle();
+        // The first search runs as an idle task of the loop; a busy machine
+        // may reach it only after other idle work.
+        for (int waited = 0; waited < 5000 && manager->groupList()->getNumItems() == 0; waited += 20)
+          harness::pump(20);
+        if (manager->groupList()->getNumItems() != 1) {
+          ADD_FAILURE() << "the first search found no group";
+          top->getApp()->stopModal(top, 0);
+          return;
+        }
         EXPECT_STREQ(top->getTitle().text(), "Menedżer Duplikatów (znalezionych duplikatów: 1)");
         EXPECT_TRUE(harness::check_window(top, "duplicate_manager-pl"));
         click(manager->groupList(), 0, duplicate_manager::ID_GROUPS);

@@ -488,7 +488,9 @@ bool label_point(FXTreeList* tree, FXTreeItem* node, FXint& x, FXint& y) {
 
 TEST_F(managerFixture, DraggingAnItemOntoACategoryMovesItAndMarksTheDataChanged) {
   REQUIRE_DISPLAY();
-  start();
+  // Saving only at exit keeps the change flags the drag sets to be seen: a
+  // deferred save would clear them.
+  start("save_items_ac=-1\nsave_reviews_ac=-1\n");
   const int a = category_find_or_add("A", -1);
   const int b = category_find_or_add("B", -1);
   element* item = add_element("dragged", "x", a, 1301);

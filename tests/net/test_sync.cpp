@@ -811,5 +811,27 @@ TEST_F(Sync, CancelFromTheIdleCallbackEndsTheWait) {
   EXPECT_EQ(error_log().find("network exception"), std::string::npos);  // not logged after a cancel
 }
 
+// Cancel pressed in the progress box before the sync has even connected (the
+// box is drawn, and its click handled, before the transfer starts) counts;
+// outside the box's span a cancel left over from earlier does not.
+TEST_F(Sync, CancelPressedBeforeTheTransferBeginsCancelsIt) {
+  seed_server_db();
+  ldb.last_modified = 0;
+  net_begin_cancellable();
+  net_cancel();
+  EXPECT_EQ(sync(1), kSyncCancelled);
+  EXPECT_EQ(net_session.cancel, 1);
+  net_end_cancellable();
+  EXPECT_EQ(element_count(), 0);
+  {
+    std::lock_guard<std::mutex> lock(server->mutex);
+    EXPECT_TRUE(server->log.empty());
+  }
+  EXPECT_EQ(net_session.cancel, 0);
+  net_cancel();
+  EXPECT_EQ(sync(1), kSyncDone);
+  EXPECT_EQ(element_count(), 2);
+}
+
 }  // namespace
 }  // namespace tsrv

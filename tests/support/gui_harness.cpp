@@ -452,6 +452,16 @@ std::string take_screenshot(FXWindow* window, const std::string& png_path) {
 
 bool screenshot(FXWindow* window, const std::string& png_path) { return take_screenshot(window, png_path).empty(); }
 
+bool write_png(FXApp* app, const std::string& path, int width, int height, FXColor color) {
+  FXPNGImage image(app, nullptr, IMAGE_KEEP | IMAGE_OWNED, width, height);
+  FXColor* data = image.getData();
+  for (int i = 0; i < width * height; i++) data[i] = color;
+  FXFileStream stream;
+  if (!stream.open(path.c_str(), FXStreamSave)) return false;
+  const bool saved = image.savePixels(stream);
+  return stream.close() && saved;
+}
+
 bool maybe_screenshot(FXWindow* window, const std::string& name) {
   const char* dir = getenv("TELLUMO_SCREENSHOT_DIR");
   if (!dir || !*dir) return true;

@@ -221,6 +221,8 @@ std::vector<std::string> layout_problems(FXTopWindow* window);
 // false when the window is not viewable, does not lie wholly on the screen,
 // or the file cannot be written.
 bool screenshot(FXWindow* window, const std::string& png_path);
+// Writes a PNG picture of one colour; false when the file cannot be written.
+bool write_png(FXApp* app, const std::string& path, int width, int height, FXColor color = FXRGB(200, 30, 30));
 // When TELLUMO_SCREENSHOT_DIR is set, writes <dir>/<name>.png, and fails the
 // test with the reason when that is not possible; else does nothing.
 // Returns false only for a failed screenshot.

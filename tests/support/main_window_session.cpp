@@ -36,13 +36,21 @@ std::string read_file(const std::string& path) {
   return out;
 }
 
+bool write_bytes(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool whole = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && whole;
+}
+
 mainWindowSession::mainWindowSession(const std::string& text, bool createNow) {
   const std::string root = make_temp_dir("main-window");
   dbDir = root + "/db/";
   settings = root + "/settings.ini";
   mkdir((root + "/db").c_str(), 0700);
-  // Quotations drawn at random would make the welcome text unknown.
-  const std::string content = "[SETTINGS]\nquotes=0\n" + text;
+  // Quotations drawn at random would make the welcome text unknown, and the
+  // splash screen would cover the window's buttons for a second.
+  const std::string content = "[SETTINGS]\nquotes=0\nsplash=0\n" + text;
   FILE* f = fopen(settings.c_str(), "w");
   if (f) {
     fputs(content.c_str(), f);

@@ -23,8 +23,8 @@ namespace harness {
 
 class mainWindowSession {
 public:
-  // Quotations stay off unless the settings ask for them, so that the
-  // welcome text is known.
+  // Quotations and the splash screen stay off unless the settings ask for
+  // them, so that the welcome text is known and nothing covers the window.
   explicit mainWindowSession(const std::string& settings = "", bool create = true);
   ~mainWindowSession();
 
@@ -60,5 +60,7 @@ private:
 
 // A file's bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// Writes the bytes as the whole file; false when it cannot be written.
+bool write_bytes(const std::string& path, const std::string& bytes);
 
 }  // namespace harness

@@ -129,13 +129,7 @@ bool raise_over(FXTopWindow* shell, FXint rx, FXint ry) {
 
 void write_png(FXApp* app, const std::string& path, int width, int height,
                FXColor color = FXRGB(200, 30, 30)) {
-  FXPNGImage image(app, nullptr, IMAGE_KEEP | IMAGE_OWNED, width, height);
-  FXColor* data = image.getData();
-  for (int i = 0; i < width * height; i++) data[i] = color;
-  FXFileStream stream;
-  ASSERT_TRUE(stream.open(path.c_str(), FXStreamSave));
-  ASSERT_TRUE(image.savePixels(stream));
-  stream.close();
+  ASSERT_TRUE(harness::write_png(app, path, width, height, color));
 }
 
 void write_text(const std::string& path, const char* text) {

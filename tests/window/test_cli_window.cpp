@@ -22,6 +22,7 @@
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
 #include "support/x11_grab.h"
+#include "window/support/child_process.h"
 #include "window/support/x11_windows.h"
 
 extern char** environ;
@@ -43,16 +44,6 @@ void write_text(const std::string& path, const std::string& text) {
   ASSERT_NE(f, nullptr);
   fputs(text.c_str(), f);
   fclose(f);
-}
-
-// Waits for the child to end; -1 when it did not within the time.
-int wait_exit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
 }
 
 TEST(CliWindow, OpensTheMainWindowAndSigtermClosesItCleanly) {
@@ -110,7 +101,7 @@ TEST(CliWindow, OpensTheMainWindowAndSigtermClosesItCleanly) {
   harness::close_x_display(d);
 
   kill(pid, SIGTERM);
-  const int status = wait_exit(pid, 30);
+  const int status = harness::wait_exit(pid, 30);
   if (status == -1) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(file_exists((db + "lockfile").c_str()));

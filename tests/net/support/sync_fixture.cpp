@@ -37,7 +37,7 @@ void sync_test::SetUp() {
   net_set_server_host("127.0.0.1");
   net_set_login(server->login.c_str(), server->password.c_str());
   net_set_idle_callback(nullptr);
-  net_session.cancel = 0;
+  net_end_cancellable();  // no cancel, nor a progress box's span, left by an earlier test
   open_database("db");
 }
 
