@@ -21,6 +21,7 @@
 #include "net/online_drag.h"
 #include "net/online_manager.h"
 #include "window/qv_window.h"
+#include "support/tree_mouse.h"
 #include "window/support/net_window_fixture.h"
 
 namespace {
@@ -331,6 +332,62 @@ TEST_F(KnowledgeManagerOnline, DroppedOnlineNodesAreQueuedAndDuplicatesCounted) 
   EXPECT_EQ(queued, (std::vector<std::pair<std::string, std::string>>{{"bird", "ptak"}, {"cat", "kot"}, {"dog", "pies"}}));
   EXPECT_EQ(childLabels(local), std::vector<std::string>{"Shared"});
   EXPECT_EQ(childLabels(km->categoryNodeById(category_id(sharedLocal))), (std::vector<std::string>{"bird", "cat", "dog"}));
+}
+
+}  // namespace
+
+namespace {
+
+using harness::drag_node;
+using harness::label_point;
+
+TEST_F(KnowledgeManagerOnline, OnlineCategoryDraggedOntoTheTreeIsDownloaded) {
+  startWindow("", [] { local_category(); });
+  serveTree();
+  openBoth();
+  km->move(0, 0);
+  m->move(km->getWidth() + 20, 0);
+  harness::pump(200);
+  harness::modalResponder responder;
+  responder.press("OK");
+  responder.press("OK");
+  FXTreeItem* local = categoryNode("Local");
+  FXint x, y;
+  ASSERT_TRUE(label_point(km->treeList(), local, x, y));
+  ASSERT_TRUE(drag_node(m->tree, m->nodeByData(-1), km->treeList(), x, y));
+  for (int waited = 0; waited < 3000 && responder.seen().empty(); waited += 30) harness::pump(30);
+  EXPECT_EQ(queue_count(), 3);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.text(0), "3 elements successfuly downloaded into the queue.");
+  EXPECT_NE(category_index_by_id(category_id(category_find_or_add("Shared", local_category()))), -1);
+
+  // Beside the nodes: a main category.
+  const int before = category_count();
+  ASSERT_TRUE(drag_node(m->tree, m->nodeByData(-1), km->treeList(), 5, km->treeList()->getHeight() - 5));
+  for (int waited = 0; waited < 3000 && category_count() == before; waited += 30) harness::pump(30);
+  EXPECT_EQ(queue_count(), 6);
+  EXPECT_NE(categoryNode("Shared"), nullptr);
+}
+
+TEST_F(KnowledgeManagerOnline, ItemDraggedOntoAnOnlineCategoryIsPublishedAfterTheTerms) {
+  startWindow("", fill_three);
+  serveTree();
+  openBoth();
+  km->move(0, 0);
+  m->move(km->getWidth() + 20, 0);
+  km->treeList()->expandTree(categoryNode("Local"), TRUE);
+  harness::pump(200);
+  harness::modalResponder responder;
+  responder.press("OK");
+  FXint x, y;
+  ASSERT_TRUE(label_point(m->tree, m->nodeByData(-1), x, y));
+  ASSERT_TRUE(drag_node(km->treeList(), km->elementNodeOf(elementNamed("alpha")), m->tree, x, y));
+  for (int waited = 0; waited < 3000 && requests(12) == 0; waited += 30) harness::pump(30);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.seen()[0].title, "Publishing Items");
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (std::pair<uint32_t, std::string>{1, "alpha"}));
 }
 
 }  // namespace
