@@ -283,6 +283,9 @@ void knowledge_manager::publishItems(int onlineCategoryId) {
       replies.readPending();
       const int made = net_create_category(category, name.c_str());
       if (!online_id_valid(made)) {
+        // A reply that did not come may still arrive: the uploads after it
+        // would take it for theirs.
+        if (made == kOnlineNoReply) net_close();
         failedBranches.insert(branch);
         rebuilt = false;
         break;

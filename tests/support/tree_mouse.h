@@ -9,8 +9,9 @@
 
 namespace harness {
 
-// A mouse event on the tree at tree coordinates, with its root position.
-inline long tree_mouse(FXTreeList* tree, FXSelector type, FXint x, FXint y, bool moved) {
+// A mouse event on the tree (or any list) at its own coordinates, with its
+// root position.
+inline long tree_mouse(FXWindow* tree, FXSelector type, FXint x, FXint y, bool moved) {
   FXEvent ev;
   ev.type = type;
   ev.win_x = ev.last_x = x;
