@@ -308,6 +308,21 @@ bool media_file_in_use(const char* path) {
   return false;
 }
 
+bool media_file_real_path(const char* name, std::string& real) {
+  if (!name) return false;
+  std::string relative(name);
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  if (!is_safe_relative_name(relative) || !media_name_allowed(relative)) return false;
+  const std::string path = join_path(ldb.data_dir, relative.c_str());
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved) || !resolves_inside(resolved, ldb.data_dir)) return false;
+  struct stat st;
+  if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  real = resolved;
+  return true;
+}
+
 bool is_media_extension(const char* extension) {
   if (!extension) return false;
   size_t n = strlen(extension);

@@ -15,6 +15,12 @@ char* img_tag_relative_path(const char* text);
 // True when the name (relative to the data directory, or absolute inside it)
 // occurs in any item text or is a category's background image.
 bool media_file_in_use(const char* path);
+// The real path of a media name of the data directory, for an offer to
+// delete its file: only a relative name without empty, "." or ".."
+// components ('\' taken as '/'), a media file's name (media_name_allowed:
+// never one of the database's own files), that resolves, links followed, to
+// a regular file strictly inside the data directory. False for anything else.
+bool media_file_real_path(const char* name, std::string& real);
 
 // True for the image and sound extensions that outside names may bring in
 // (any case).

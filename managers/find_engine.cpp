@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/lang.h"
 #include "app/myApp.h"
@@ -25,6 +26,7 @@ struct prepared_pattern {
   FX::FXRex rex;
   uint32_t points[kPatternPoints];
   int point_count = 0;
+  bool ignore_case_flag = false;  // compiled with the toolkit's ignore-case flag
 };
 
 // What a beginning call prepares and continuing calls of the same function
@@ -44,13 +46,46 @@ struct find_state {
 // written) when a non-empty pattern does not compile.
 bool compile_pattern(prepared_pattern& p, int mode, find_state& s, const char** message,
                      const char* english, const char* polish) {
-  FX::FXRexError error = p.rex.parse(p.text, mode == kModeRegex ? FX::REX_NEWLINE : FX::REX_VERBATIM);
+  FX::FXint flags = FX::REX_VERBATIM;
+  if (mode == kModeRegex) flags = FX::REX_NEWLINE | (p.ignore_case_flag ? FX::REX_ICASE : 0);
+  FX::FXRexError error = p.rex.parse(p.text, flags);
   if (error == FX::REGERR_OK || p.text.empty()) return true;
   if (message) {
     snprintf(s.message, sizeof s.message, lang_text(english, polish), rex_error_text(error));
     *message = s.message;
   }
   return false;
+}
+
+// A regular expression keeps its case: lower-casing it whole would turn \D,
+// \W and \S into \d, \w and \s. A pattern of ASCII only is compiled as
+// typed with the toolkit's ignore-case flag. That flag of FOX 1.6 never
+// matches a character beyond ASCII, so a pattern holding one is lower-cased
+// instead, except for the character after each backslash, and compiled
+// without the flag (the search texts are lower-cased too).
+bool is_ascii(const FX::FXString& text) {
+  for (FX::FXint i = 0; i < text.length(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+void lower_outside_escapes(FX::FXString& pattern) {
+  FX::FXString out, run;
+  for (FX::FXint i = 0; i < pattern.length(); ++i) {
+    if (pattern[i] != '\\' || i + 1 >= pattern.length()) {
+      run.append(pattern[i]);
+      continue;
+    }
+    out.append(run.lower());
+    run = FX::FXString();
+    // The escaped character whole, however many bytes it takes.
+    const unsigned char* next = reinterpret_cast<const unsigned char*>(pattern.text()) + i + 1;
+    const FX::FXint n = FXMAX(utf8_seq_len(next, pattern.length() - i - 1), 1);
+    out.append(pattern.mid(i, 1 + n));
+    i += n;
+  }
+  out.append(run.lower());
+  pattern = out;
 }
 
 void prepare_similar(prepared_pattern& p) {
@@ -75,9 +110,17 @@ bool prepare(find_state& s, const char** message) {
   if (s.question.text.empty() && s.answer.text.empty()) return false;
   s.mode = application ? application->search_mode : kModeNormal;
   s.case_sensitive = application && application->search_case_sensitive;
+  s.question.ignore_case_flag = s.answer.ignore_case_flag = false;
   if (!s.case_sensitive) {
-    s.question.text.lower();
-    s.answer.text.lower();
+    if (s.mode == kModeRegex) {
+      for (prepared_pattern* p : {&s.question, &s.answer}) {
+        p->ignore_case_flag = is_ascii(p->text);
+        if (!p->ignore_case_flag) lower_outside_escapes(p->text);
+      }
+    } else {
+      s.question.text.lower();
+      s.answer.text.lower();
+    }
   }
   switch (s.mode) {
     case kModeNormal:

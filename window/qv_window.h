@@ -30,6 +30,7 @@
 #include <fx.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -707,6 +708,11 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// The processor clock that times find mode's counting slices; tests install
+// their own (null: clock()).
+typedef clock_t (*processor_clock)();
+void set_find_count_clock(processor_clock source);
 
 // The warning of a database whose start lies ahead of this computer's clock,
 // at start-up or after another database was opened.

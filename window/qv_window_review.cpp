@@ -324,6 +324,11 @@ void qv_window::setMode(int mode) {
     else
       setGradeHelpPlain();
   }
+  // The match count belongs to find mode.
+  if (old == kModeFind) {
+    getApp()->removeChore(this, ID_FIND_COUNT_START);
+    getApp()->removeChore(this, ID_FIND_COUNT_CONTINUE);
+  }
   window_mode = static_cast<unsigned char>(mode);
   arrangeQuestionPhase();
 }

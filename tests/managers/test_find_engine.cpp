@@ -103,8 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         mode_case{0, false, "a.c", "", "xa.cx", "x", true}, mode_case{0, true, "paris", "", "Paris", "x", false},
         mode_case{0, false, "łódź", "", "Miasto ŁÓDŹ", "x", true},
         mode_case{0, false, "bold", "", "<b>bo</b>ld", "x", true},
-        // Regex: the lower-cased pattern is compiled; dots match newlines.
+        // Regex: case is ignored without touching the escapes, so \D, \W and
+        // \S keep their meaning, beyond ASCII too; dots match newlines.
         mode_case{1, false, "P[A-Z]ris", "", "Paris", "x", true},
+        mode_case{1, false, "^\\D+$", "", "Paris", "x", true},
+        mode_case{1, false, "^\\D+$", "", "Route 66", "1", false},
+        mode_case{1, false, "\\W", "", "Paris", "x", false},
+        mode_case{1, false, "\\S\\S", "", "a b", "x", false},
+        mode_case{1, false, "^ŁÓDŹ$", "", "łódź", "x", true},
+        mode_case{1, false, "^\\D+Ź \\d$", "", "łódź 1", "x", true},
+        mode_case{1, false, "^\\D+Ź \\D$", "", "łódź 1", "x", false},
         mode_case{1, false, "^a.b$", "", "a\nb", "x", true}, mode_case{1, true, "P[a-z]ris", "", "paris", "x", false},
         // Exact: the whole text, byte for byte after folding.
         mode_case{3, false, "paris", "Paris", "Paris", "PARIS", true},

@@ -392,7 +392,6 @@ TEST_F(managerFixture, MovingSeveralElementsToTheQueueKeepsTheCorrectionOnScreen
   choose(km, {km->elementNodeOf(shown)});
   w->answerEditor->setText("corrected");
   w->storeEditsToItem(shown, false);
-  if (strcmp(shown->a, "corrected") != 0) GTEST_SKIP() << "the main window does not store edits yet";
   w->answerEditor->setText("corrected twice");
   // Both selected, the shown one current: one question for both.
   FXTreeList* tree = km->treeList();

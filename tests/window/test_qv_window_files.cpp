@@ -119,6 +119,7 @@ TEST(OpenDatabase, ALockedTargetLeavesThePreviousDatabaseUsableAndIdle) {
   // An item on screen with a grading that could be taken back.
   window_mode = kModeReview;
   current_element = mine;
+  w->showQuestion(mine->q, 0);
   lastGradeRecord_fromElement(w->lastGradeRecord, mine, kModeReview);
 
   harness::modalResponder responder;
