@@ -267,7 +267,9 @@ TEST_F(KnowledgeManagerOnline, RepliesAreReadAlsoWhenTheOnlineManagerClosesMeanw
   for (int i = 0; i < 2; ++i)
     responder.act(
         [this](FXTopWindow* top) {
-          if (m->shown()) m->handle(m, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+          // Closing posts the window's deletion, which a later box's loop runs.
+          online_manager* open = w->onlineManagerWindow;
+          if (open && open->shown()) open->handle(open, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
           const bool media = text_of(top->getTitle()) == "Sounds or Images";
           EXPECT_TRUE(harness::click(harness::find_button(top, media ? "Discard images/sounds" : "OK")));
         },
