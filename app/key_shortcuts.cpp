@@ -2,6 +2,8 @@
 // set_key_shortcut, which keeps one slot per key code.
 #include "app/key_shortcuts.h"
 
+#include <fxkeys.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -73,4 +75,21 @@ FX::FXString save_key_shortcuts(const shortcut_table* table) {
     if (slot) text += ',';
   }
   return text;
+}
+
+uint32_t key_code_of_event(FX::FXuint keysym, FX::FXuint state) {
+  FX::FXuint key = keysym;
+  if (key >= KEY_KP_0 && key <= KEY_KP_5) key = '0' + (key - KEY_KP_0);
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  return (static_cast<uint32_t>(state & (FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK)) << 16) | key;
+}
+
+bool is_clipboard_key(uint32_t code) {
+  if ((code >> 16) != FX::CONTROLMASK) return false;
+  switch (code & 0xffff) {
+    case 'A': case 'a': case 'C': case 'c': case 'V': case 'v': case 'X': case 'x':
+      return true;
+    default:
+      return false;
+  }
 }

@@ -29,3 +29,15 @@ extern const char* const kDefaultKeyShortcuts;
 // unbound.
 void load_key_shortcuts(shortcut_table* table, const char* text);
 FX::FXString save_key_shortcuts(const shortcut_table* table);
+
+// The key code of a key event: its key symbol, with the keypad digits 0-5 as
+// the digits '0'-'5' and the letters a-z as A-Z (the toolkit reports a letter
+// typed without Shift in lower case), and the Shift, Control and Alt bits of
+// its state.
+uint32_t key_code_of_event(FX::FXuint keysym, FX::FXuint state);
+// Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X stay with text editing: no slot may hold
+// them, and a key press that is one of them never reaches the key map. The
+// letter may come in either case (the toolkit's own accelerator parser
+// lower-cases letters typed without Shift), so the code need not be one that
+// key_code_of_event made.
+bool is_clipboard_key(uint32_t code);

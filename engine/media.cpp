@@ -373,6 +373,11 @@ uint32_t file_crc32(const char* path) {
   return static_cast<uint32_t>(crc);
 }
 
+bool same_file_contents(const char* a, const char* b) {
+  const off_t size = file_size(a);
+  return size >= 0 && size == file_size(b) && file_crc32(a) == file_crc32(b);
+}
+
 void find_media_copy_name(std::string& target, const char* directory, const char* source,
                           bool& same) {
   std::string base = dir_plus_file_name(directory, source);
@@ -391,6 +396,57 @@ void find_media_copy_name(std::string& target, const char* directory, const char
     }
     target = with_counter(base, n);
   }
+}
+
+bool picture_name_from_address(const char* address, std::string& name) {
+  const char* slash = strrchr(address, '/');
+  const char* s = slash ? slash + 1 : address;
+  name.clear();
+  while (*s) {
+    if (*s == '+') {
+      name += ' ';
+      ++s;
+    } else if (*s != '%') {
+      name += *s++;
+    } else if (!s[1] || !s[2]) {
+      break;  // a '%' cut short by the end of the address is dropped
+    } else if (isxdigit(static_cast<unsigned char>(s[1])) && isxdigit(static_cast<unsigned char>(s[2]))) {
+      const char digits[3] = {s[1], s[2], '\0'};
+      name += static_cast<char>(strtol(digits, nullptr, 16));
+      s += 3;
+    } else {
+      name += *s++;
+    }
+  }
+  // The name is joined to the picture directory: it must stay a single
+  // file name there.
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+bool is_database_media_file(const char* path, const char* picture_dir, const char* sound_dir) {
+  const std::string file = is_relative_path(path) ? join_path(ldb.data_dir, path) : std::string(path);
+  char real_file[PATH_MAX], real_data[PATH_MAX];
+  struct stat st;
+  if (!realpath(file.c_str(), real_file) || stat(real_file, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!realpath(ldb.data_dir, real_data)) return false;
+  const std::string data = join_path(real_data, "");
+  const std::string real(real_file);
+  const bool in_data_dir = real.compare(0, data.size(), data) == 0;
+  const std::string relative = in_data_dir ? real.substr(data.size()) : std::string();
+  if (in_data_dir && relative.find('/') == std::string::npos && is_own_file(relative)) return false;
+  for (const char* setting : {picture_dir, sound_dir}) {
+    if (!setting || !*setting) continue;
+    const std::string dir = is_relative_path(setting) ? join_path(ldb.data_dir, setting) : std::string(setting);
+    char real_dir[PATH_MAX];
+    if (!realpath(dir.c_str(), real_dir)) continue;
+    // A media directory that is the data directory, or holds it, would take
+    // in every file of the database; there the data directory's rule holds.
+    if (join_path(real_dir, "") == data) continue;
+    if (in_data_dir && !resolves_inside(real_dir, real_data)) continue;
+    if (resolves_inside(real_file, real_dir)) return true;
+  }
+  return in_data_dir && media_name_allowed(relative);
 }
 
 bool unique_name_before_ext(std::string& path, int limit) {

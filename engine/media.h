@@ -44,12 +44,31 @@ void find_media_copy_name(std::string& target, const char* directory, const char
                           bool& same);
 // CRC-32 of the file's bytes; an unreadable file gives the CRC of no bytes.
 uint32_t file_crc32(const char* path);
+// True when both files can be read and have the same size and CRC-32.
+bool same_file_contents(const char* a, const char* b);
 // Makes path free by inserting _0, _0_1, ... before its extension (the
 // suffixes accumulate). True when it is still taken after limit tries.
 bool unique_name_before_ext(std::string& path, int limit);
 // Makes name free under directory as name_1, name_2, ...; name receives the
 // file-name part of the free candidate. True when still taken.
 bool unique_dir_name(const char* directory, std::string& name, int limit);
+
+// The file name a picture's web address gives: the part after its last '/',
+// percent-decoded ('+' a blank, '%' and two hexadecimal digits that byte; a
+// '%' with fewer than two characters after it is dropped, one followed by two
+// other characters kept). False when that name could
+// leave the directory it is saved in or names no file: empty, "." or "..",
+// or holding '/', '\' or a NUL byte.
+bool picture_name_from_address(const char* address, std::string& name);
+
+// The one test before a file that items named is offered for deletion:
+// true only for a regular file that really lies (links resolved) inside the
+// picture or the sound directory, or inside the data directory with a media
+// file's name (media_name_allowed); never one of the database's own files,
+// nothing outside. path is absolute or relative to the data directory;
+// picture_dir and sound_dir are the settings' texts (absolute, or relative
+// to the data directory; null or empty for none).
+bool is_database_media_file(const char* path, const char* picture_dir, const char* sound_dir);
 
 std::string dir_plus_file_name(const char* directory, const char* path);
 void path_to_dir_form(std::string& path);

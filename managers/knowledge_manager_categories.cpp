@@ -12,11 +12,8 @@
 #include "managers/km_internal.h"
 #include "managers/knowledge_manager.h"
 #include "widgets/backcolor_dialog11.h"
-#include "window/qv_window.h"
-#if __has_include("widgets/catImgDialog.h")
 #include "widgets/catImgDialog.h"
-#define KM_HAS_CATEGORY_PICTURES 1
-#endif
+#include "window/qv_window.h"
 
 namespace {
 
@@ -193,9 +190,7 @@ long knowledge_manager::onCmdAnswersFont(FXObject*, FXSelector, void*) {
 long knowledge_manager::onCmdCategoryImages(FXObject*, FXSelector, void*) {
   const int i = currentCategoryIndex();
   if (i < 0) return 1;
-#ifdef KM_HAS_CATEGORY_PICTURES
   catImgDialog dialog(this, i);
   dialog.execute(PLACEMENT_CURSOR);
-#endif
   return 1;
 }

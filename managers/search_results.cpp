@@ -23,7 +23,9 @@
 #include "managers/searchPanel.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewer.h"
+#include "widgets/imgDialog.h"
 #include "widgets/myText.h"
+#include "widgets/sndDialog.h"
 #include "window/qv_window.h"
 
 bool search_results_ascending = false;
@@ -599,8 +601,21 @@ void search_results::applyMediaNames(bool sounds, const FXString& question, cons
   for (int r : rows) setRowItem(r, rowElement(r), rowQueueItem(r));
 }
 
-long search_results::onCmdSetImages(FXObject*, FXSelector, void*) { return 1; }
-long search_results::onCmdSetSounds(FXObject*, FXSelector, void*) { return 1; }
+// The dialog hands the names to the main window whichever way it closes;
+// its fields still hold them until it is destroyed.
+long search_results::onCmdSetImages(FXObject*, FXSelector, void*) {
+  imgDialog dialog(this, FXString::null, FXString::null, false);
+  dialog.execute(PLACEMENT_CURSOR);
+  applyMediaNames(false, dialog.questionField->getText(), dialog.answerField->getText());
+  return 1;
+}
+
+long search_results::onCmdSetSounds(FXObject*, FXSelector, void*) {
+  sndDialog dialog(this, FXString::null, FXString::null, false);
+  dialog.execute(PLACEMENT_CURSOR);
+  applyMediaNames(true, dialog.questionField->getText(), dialog.answerField->getText());
+  return 1;
+}
 long search_results::onCmdExport(FXObject*, FXSelector sel, void*) {
   std::vector<export_record> records;
   for (int r : resultList->selectedRows()) {
@@ -633,14 +648,10 @@ long search_results::onListRightBtnRelease(FXObject*, FXSelector, void* ptr) {
                       icons.get(MANAGER_ICON_TO_QUEUE), this, ID_MOVE_TO_QUEUE);
   new FXMenuCommand(&pane, lang_text("Change category...\tCtrl+O", "Zmień kategorię...\tCtrl+O"),
                     icons.get(MANAGER_ICON_CATEGORY), this, ID_CHANGE_CATEGORY);
-  FXMenuCommand* images = new FXMenuCommand(&pane, lang_text("Set images...", "Ustaw obrazki..."),
-                                            icons.get(MANAGER_ICON_IMAGE), this, ID_SET_IMAGES);
-  FXMenuCommand* sounds = new FXMenuCommand(&pane, lang_text("Set sounds...", "Ustaw dźwięki..."),
-                                            icons.get(MANAGER_ICON_SOUND), this, ID_SET_SOUNDS);
-  // The image and sound dialogs that choose the names are not in this build
-  // yet: the entries show what is coming but take no click.
-  images->disable();
-  sounds->disable();
+  new FXMenuCommand(&pane, lang_text("Set images...", "Ustaw obrazki..."), icons.get(MANAGER_ICON_IMAGE), this,
+                    ID_SET_IMAGES);
+  new FXMenuCommand(&pane, lang_text("Set sounds...", "Ustaw dźwięki..."), icons.get(MANAGER_ICON_SOUND), this,
+                    ID_SET_SOUNDS);
   new FXMenuSeparator(&pane);
   FXMenuPane exports(this);
   append_export_cascade(&pane, &exports, this, ID_EXPORT_TAGGED, icons.get(MANAGER_ICON_EXPORT));

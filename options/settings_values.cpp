@@ -100,21 +100,6 @@ void clamp_grade_weight(int w[kGradeCount], int g) {
   }
 }
 
-bool is_clipboard_key(FXuint code) {
-  if ((code >> 16) != CONTROLMASK) return false;
-  const FXuint sym = code & 0xffff;
-  if (sym > 0x7f) return false;
-  switch (toupper(static_cast<int>(sym))) {
-    case 'A':
-    case 'C':
-    case 'V':
-    case 'X':
-      return true;
-    default:
-      return false;
-  }
-}
-
 int brief_stats_index(const FXString& order, int k) {
   if (k >= order.length()) return 0;
   return clamp_index(order[k] - '0', kBriefStatsCount);

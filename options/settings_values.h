@@ -10,6 +10,7 @@
 
 #include <fx.h>
 
+#include "app/key_shortcuts.h"
 #include "engine/scheduler.h"
 
 // value within [0, count - 1].
@@ -54,9 +55,8 @@ constexpr int kWeightSliderMin = 25, kWeightSliderMax = 150;
 constexpr int kMaxGradePadding = 300;
 
 // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X stay with text editing and are never
-// bound to an action; either letter case of the key symbol counts, since the
-// toolkit reports a letter typed without Shift in lower case.
-bool is_clipboard_key(FXuint code);
+// bound to an action: is_clipboard_key of the key table, which the main
+// window's key handler shares.
 
 // status_bar_order's digit k (0..3) as a list index; a missing or foreign
 // character shows "Hide" or the nearest entry.

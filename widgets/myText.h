@@ -103,6 +103,10 @@ public:
   // notification is handled; null when none were removed.
   const FXchar* deletedStyles() const { return removedStyles.empty() ? nullptr : removedStyles.data(); }
   const FXString& clipboardMarkup() const { return clipMarkup; }
+  // Takes the clipboard for the plain-text types (STRING, "text/plain",
+  // "UTF8_STRING", "text/utf16") and serves text there, as if it had been
+  // copied from a field; false, and nothing changed, when X refuses.
+  bool serveClipboardText(const FXString& text);
   const FXHiliteStyle* drawStyles() const { return shownStyles; }
   // The extra blink delay taken at the last restart of the blinking.
   FXint blinkBatteryExtra() const { return batteryExtra; }

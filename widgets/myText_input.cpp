@@ -85,6 +85,18 @@ long myText::onCmdCopySel(FXObject*, FXSelector, void*) {
   return 1;
 }
 
+bool myText::serveClipboardText(const FXString& text) {
+  const FXDragType types[4] = {stringType, textType, utf8Type, utf16Type};
+  if (!acquireClipboard(types, 4)) return false;
+  clipped = text;
+  // A paste inside the program asks for the markup type first: it gets the
+  // same text, read back as plain text.
+  markupModel plain;
+  plain.setPlainText(text);
+  clipMarkup = plain.getMarkup(0, text.length());
+  return true;
+}
+
 long myText::onCmdCutSel(FXObject*, FXSelector, void*) {
   if (!isEditable()) {
     beep();

@@ -392,6 +392,9 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   int questionRowNeed();
   int answerRowNeed();
   void setButtonColors(FX::FXButton* button, FX::FXColor color);
+  // The clock of the grade buttons' repeat guard, in nanoseconds since the
+  // epoch (null: the system's); also forgets the keys already timed.
+  static void setGradeKeyClock(FX::FXlong (*clock)());
 
   // Edit toolbar and undo (qv_window_edit.cpp)
   void showEditToolbar();
@@ -407,6 +410,9 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
   // Auto-grab and clipboard (qv_window_autograb.cpp)
   void addClipboardItem(const FX::FXString& text);
   void keepClipboardText(const FX::FXString& text);
+  // Where the first forbidden element of a typed queue item ("</q>", else
+  // "</a>", each 4 bytes long) stands in a field's plain text; -1 for none.
+  static FX::FXint forbiddenElementAt(const FX::FXString& text);
 
   // Media (qv_window_media.cpp)
   void setQuestionSound(const FX::FXString& path);
@@ -708,6 +714,14 @@ class qv_window : public FX::FXMainWindow, public main_window_ids {
 
 // The error box of a failed save; the changes stay in memory.
 void warn_cannot_save(FX::FXWindow* owner);
+
+// A picture given by its "http://" address, downloaded into directory (which
+// ends in '/') under the address's file name, made free when taken: 1 with
+// result the file, -1 when it failed or was refused (the user was told; an
+// "https://" address is never fetched), 0 when the address is no web address
+// (a local path).
+int download_image(FX::FXWindow* owner, const FX::FXString& address, const FX::FXString& directory,
+                   FX::FXString& result);
 
 // The processor clock that times find mode's counting slices; tests install
 // their own (null: clock()).

@@ -46,6 +46,7 @@
 #include "managers/search_results.h"
 #include "widgets/difPanel.h"
 #include "widgets/imageViewer.h"
+#include "widgets/imgDeleteDialog.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -145,14 +146,7 @@ bool replace_text(char*& record, const std::string& text) {
 // ---------------------------------------------------------------------------
 // Forbidden elements
 
-// The first forbidden element in the text, "</q>" before "</a>"; -1 for none.
-FXint find_forbidden(const FXString& text) {
-  for (const char* element : kForbidden) {
-    const FXint at = text.find(element);
-    if (at >= 0) return at;
-  }
-  return -1;
-}
+FXint find_forbidden(const FXString& text) { return qv_window::forbiddenElementAt(text); }
 
 // Writes every forbidden element of the field as "[/]>", each byte keeping
 // its style; true when one was there.
@@ -353,6 +347,14 @@ bool refuse_forbidden(qv_window* w, myText* field) {
 }
 
 }  // namespace
+
+FXint qv_window::forbiddenElementAt(const FXString& text) {
+  for (const char* element : kForbidden) {
+    const FXint at = text.find(element);
+    if (at >= 0) return at;
+  }
+  return -1;
+}
 
 bool qv_window::checkForbiddenQuestion() { return refuse_forbidden(this, questionEditor); }
 bool qv_window::checkForbiddenAnswer() { return refuse_forbidden(this, answerEditor); }
@@ -725,10 +727,8 @@ void offer_picture_deletion(qv_window* w, const std::string& name) {
   if (name.empty() || media_file_in_use(name.c_str())) return;
   std::string real;
   if (!media_file_real_path(name.c_str(), real)) return;
-  const FXString text = FXStringFormat(lang_text("This image (%s) is no longer used by any item.\nDelete it?",
-                                                 "Obrazek (%s) nie jest używany przez żaden inny element.\nSkasować go?"),
-                                       real.c_str());
-  if (question_default_no(w, lang_text("Stale Image", "Nieużywany obrazek"), text) != MBOX_CLICKED_YES) return;
+  imgDeleteDialog dialog(w, real.c_str());
+  if (dialog.execute(PLACEMENT_OWNER) != 1) return;
   if (unlink(real.c_str()) != 0) log_error("WARNING: cannot delete the image %s\n", real.c_str());
 }
 

@@ -131,7 +131,10 @@ long window_pid(Display* d, Window w, Atom atom) {
     found = find_window_by_pid(d, DefaultRootWindow(d), atom, pid);
   if (found) {
     window->activateWindow(found);
-    XFlush(d);
+    // A flush is not enough: the X server may drop the requests it has not
+    // read yet from a client that has gone, and on a busy machine the raise
+    // was lost that way. The round trip returns once both are carried out.
+    XSync(d, False);
   } else {
     warn_already_running(window);
   }

@@ -17,6 +17,7 @@
 #include "widgets/backcolor_dialog11.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/buttonVariableVisualPush.h"
+#include "widgets/catImgDialog.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/clickableLabel.h"
 #include "widgets/difPanel.h"
@@ -312,9 +313,16 @@ long qv_window::onCmdCategoryAnswerFont(FXObject*, FXSelector, void*) {
   return 1;
 }
 
-// The category picture dialog is one of the media dialogs and is opened by
-// their work.
-long qv_window::onCmdCategoryImages(FXObject*, FXSelector, void*) { return 1; }
+// The dialog reaches the window's category views itself (ids 191 and 192)
+// with every Pick, Clear and OK.
+long qv_window::onCmdCategoryImages(FXObject*, FXSelector, void*) {
+  if (!item_shown_mode()) return 1;
+  const int c = currentCategory();
+  if (!category_valid(c)) return 1;
+  catImgDialog dialog(this, c);
+  dialog.execute(PLACEMENT_CURSOR);
+  return 1;
+}
 
 long qv_window::onCmdInterfaceFont(FXObject*, FXSelector, void*) {
   FXFontDesc desc;

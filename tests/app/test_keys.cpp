@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <fxkeys.h>
+
 #include "app/key_shortcuts.h"
 
 namespace {
@@ -95,6 +97,39 @@ TEST(KeyShortcuts, SavingWritesAll62SlotsHighestFirst) {
   shortcut_table back;
   load_key_shortcuts(&back, saved.c_str());
   for (int slot = 0; slot < kKeySlotCount; ++slot) EXPECT_EQ(back.slots[slot], t.slots[slot]);
+}
+
+// A key event's code: letters upper-case whatever the event said, keypad
+// digits 0-5 as digits, and only Shift, Control and Alt of the state.
+TEST(KeyShortcuts, KeyCodeOfAnEvent) {
+  struct event_case {
+    FXuint keysym, state;
+    uint32_t code;
+  };
+  const event_case cases[] = {
+      {'g', CONTROLMASK, kCtrlG},
+      {'G', CONTROLMASK | SHIFTMASK, (5u << 16) | 'G'},
+      {'r', ALTMASK | NUMLOCKMASK | CAPSLOCKMASK, (8u << 16) | 'R'},
+      {KEY_KP_3, 0, '3'},
+      {KEY_KP_0, CONTROLMASK, (4u << 16) | '0'},
+      {KEY_KP_7, 0, KEY_KP_7},
+      {KEY_BackSpace, 0, 0xff08},
+      {' ', 0, 32},
+  };
+  for (const event_case& c : cases) EXPECT_EQ(key_code_of_event(c.keysym, c.state), c.code) << c.keysym;
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X in either letter case, as the toolkit's
+// own parser gives them and as the key map stores them; nothing else.
+TEST(KeyShortcuts, ClipboardKeysInEitherLetterCase) {
+  for (const char* text : {"Ctrl+A", "Ctrl+C", "Ctrl+V", "Ctrl+X"}) {
+    EXPECT_TRUE(is_clipboard_key(FX::parseAccel(text))) << text;
+    EXPECT_TRUE(is_clipboard_key(key_code_of_event(FX::parseAccel(text) & 0xffff, CONTROLMASK))) << text;
+  }
+  EXPECT_TRUE(is_clipboard_key((4u << 16) | 'c'));
+  EXPECT_TRUE(is_clipboard_key((4u << 16) | 'C'));
+  for (uint32_t code : {uint32_t('c'), (5u << 16) | 'C', (12u << 16) | 'C', (8u << 16) | 'V', kCtrlG, (4u << 16) | 'B'})
+    EXPECT_FALSE(is_clipboard_key(code)) << code;
 }
 
 }  // namespace

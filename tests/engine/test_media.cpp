@@ -94,6 +94,85 @@ TEST(MediaNames, ExtensionsAndPaths) {
   EXPECT_EQ("/dst/cat.png", dir_plus_file_name("/dst/", "/src/img/cat.png"));
 }
 
+TEST(MediaNames, PictureNameOfAWebAddressIsDecodedAndMustStayOneFileName) {
+  struct row {
+    const char* address;
+    bool usable;
+    const char* name;
+  };
+  const row rows[] = {
+      {"http://h/p/a%20b.png", true, "a b.png"},
+      {"http://h/a+b%2Bc.png", true, "a b+c.png"},
+      {"http://h/x.png%2", true, "x.png"},          // cut short: dropped
+      {"http://h/100%zz.png", true, "100%zz.png"},  // not an escape: kept
+      {"http://h/q?from=../../x.png", true, "x.png"},
+      {"http://h/", false, ""},
+      {"http://h/.", false, "."},
+      {"http://h/..", false, ".."},
+      {"http://h/%2e%2E", false, ".."},
+      {"http://h/..%2F..%2Fetc.png", false, nullptr},
+      {"http://h/a%5Cb.png", false, nullptr},
+      {"http://h/a%00.png", false, nullptr},
+  };
+  for (const row& r : rows) {
+    std::string name;
+    EXPECT_EQ(r.usable, picture_name_from_address(r.address, name)) << r.address;
+    if (r.name) {
+      EXPECT_EQ(r.name, name) << r.address;
+    }
+  }
+}
+
+TEST_F(Media, OnlyFilesInsideTheMediaDirectoriesAreDeletable) {
+  mkdir((db + "imgs").c_str(), 0755);
+  mkdir((db + "snds").c_str(), 0755);
+  mkdir((db + "imgs/folder.png").c_str(), 0755);
+  mkdir((root + "pics").c_str(), 0755);
+  for (const char* name : {"imgs/cat", "imgs/cat.png", "snds/a.wav", "pic.png", "notes.txt", "queue-append.txt"})
+    write_file(db + name, "x");
+  write_file(root + "outside.png", "x");
+  write_file(root + "pics/x.png", "x");
+  ASSERT_EQ(0, symlink((root + "outside.png").c_str(), (db + "imgs/link.png").c_str()));
+  const std::string pictures_elsewhere = root + "pics/";
+  struct row {
+    std::string path;
+    const char* pictures;
+    bool deletable;
+  };
+  const row rows[] = {
+      {"imgs/cat.png", "imgs/", true},
+      {db + "imgs/cat.png", "imgs/", true},
+      {"imgs/cat", "imgs/", true},          // the picture directory takes any picture's name
+      {"snds/a.wav", "imgs/", true},
+      {"pic.png", "imgs/", true},           // the data directory: media names only
+      {"notes.txt", "imgs/", false},
+      {"elements.bin", "imgs/", false},
+      {"elements.bin", "", false},
+      {"queue-append.txt", "./", false},    // a picture directory that is the data directory
+      {"queue-append.txt", root.c_str(), false},  // or holds it
+      {"../outside.png", "imgs/", false},
+      {root + "outside.png", "imgs/", false},
+      {"imgs/link.png", "imgs/", false},    // a link that leads out
+      {"imgs/folder.png", "imgs/", false},
+      {"imgs/missing.png", "imgs/", false},
+      {root + "pics/x.png", pictures_elsewhere.c_str(), true},
+      {root + "pics/x.png", "imgs/", false},
+  };
+  write_file(db + "elements.bin", "x");
+  for (const row& r : rows)
+    EXPECT_EQ(r.deletable, is_database_media_file(r.path.c_str(), r.pictures, "snds/"))
+        << r.path << " with pictures in " << r.pictures;
+}
+
+TEST_F(Media, SameContentsNeedSizeAndCrc) {
+  write_file(root + "a", "meow");
+  write_file(root + "b", "meow");
+  write_file(root + "c", "purr");
+  EXPECT_TRUE(same_file_contents((root + "a").c_str(), (root + "b").c_str()));
+  EXPECT_FALSE(same_file_contents((root + "a").c_str(), (root + "c").c_str()));  // same size
+  EXPECT_FALSE(same_file_contents((root + "a").c_str(), (root + "missing").c_str()));
+}
+
 class External : public DbTest {
  protected:
   std::string bin;

@@ -28,6 +28,7 @@
 #include "support/gui_harness.h"
 #include "support/tree_mouse.h"
 #include "support/main_window_session.h"
+#include "widgets/catImgDialog.h"
 #include "widgets/myText.h"
 #include "window/qv_window.h"
 
@@ -950,6 +951,37 @@ TEST_F(managerFixture, ABackgroundColourForAnswersOnlyKeepsTheQuestionsColour) {
   const category* c = category_at(category_index_by_id(aId));
   EXPECT_EQ(c->qbgclr, FXRGB(1, 2, 3));
   EXPECT_EQ(c->abgclr, FXRGB(200, 100, 50));
+}
+
+TEST_F(managerFixture, CategoryPicturesAreChosenForTheCurrentCategory) {
+  REQUIRE_DISPLAY();
+  start();
+  category_find_or_add("A", -1);
+  const int b = category_find_or_add("B", -1);
+  category_at(b)->aimg = strdup("imgs/old.png");
+  const int bId = category_id(b);
+  knowledge_manager* km = open();
+  choose(km, {km->categoryNodeById(bId)});
+  const std::string db = ldb.data_dir;
+  harness::modalResponder responder;
+  responder.act(
+      [&](FXTopWindow* top) {
+        catImgDialog* dialog = dynamic_cast<catImgDialog*>(top);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text_of(dialog->answerField->getText()), db + "imgs/old.png");
+        dialog->questionField->setText((db + "imgs/new.png").c_str());
+        dialog->answerField->setText("");
+        harness::click(harness::find_button(top, "OK"));
+      },
+      "pictures of B");
+  send(km, knowledge_manager::ID_KM_CATEGORY_IMAGES);
+  ASSERT_EQ(responder.seen().size(), 1u);
+  EXPECT_EQ(responder.seen().back().title, "Images For All Items In The Category");
+  const category* c = category_at(category_index_by_id(bId));
+  EXPECT_STREQ(c->qimg, "imgs/new.png");
+  ASSERT_TRUE(c->aimg);
+  EXPECT_STREQ(c->aimg, "");
+  EXPECT_TRUE(db_changed());
 }
 
 TEST_F(managerFixture, OpeningAgainOnlyRaisesTheWindow) {

@@ -5,6 +5,8 @@
 // filter of categories that survives a reordering of the category array.
 #include <gtest/gtest.h>
 
+#include <fxkeys.h>
+
 #include <string>
 
 #include "app/adjust.h"
@@ -12,6 +14,8 @@
 #include "managers/result_order.h"
 #include "managers/searchPanel.h"
 #include "managers/search_results.h"
+#include "support/gui_harness.h"
+#include "widgets/mediaFilesDialog.h"
 #include "support/manager_fixture.h"
 
 namespace {
@@ -316,6 +320,37 @@ TEST_F(SearchResults, MediaNamesGoToEverySelectedItem) {
   results->applyMediaNames(true, "q.wav", "");
   EXPECT_STREQ(queued->q, "pic 2<snd>q.wav</snd>");
   EXPECT_EQ(queue_item_new("pic 2<snd>q.wav</snd>", "b<img>pic.png</img>", 0), nullptr);
+}
+
+TEST_F(SearchResults, SetImagesAndSoundsTakeTheNamesOfTheirDialogs) {
+  element* first = make_element("pic 1", "a");
+  make_element("pic 2", "b");
+  find("pic");
+  open();
+  results->list()->selectItem(0);
+  harness::modalResponder responder;
+  responder.act(
+      [](FXTopWindow* top) {
+        static_cast<mediaFilesDialog*>(top)->answerField->setText("pic.png");
+        harness::click(harness::find_button(top, "OK"));
+      },
+      "answer picture");
+  results->handle(results, FXSEL(SEL_COMMAND, search_results::ID_SET_IMAGES), nullptr);
+  responder.act(
+      [](FXTopWindow* top) {
+        static_cast<mediaFilesDialog*>(top)->questionField->setText("q.wav");
+        harness::send_key(top, SEL_KEYPRESS, KEY_Escape);  // closing applies the fields too
+      },
+      "question sound");
+  results->handle(results, FXSEL(SEL_COMMAND, search_results::ID_SET_SOUNDS), nullptr);
+  ASSERT_EQ(responder.seen().size(), 2u);
+  EXPECT_EQ(responder.seen()[0].title, "Images");
+  EXPECT_EQ(responder.seen()[1].title, "Sounds");
+  const element* chosen = results->rowElement(0);
+  const element* other = chosen == first ? results->rowElement(1) : first;
+  EXPECT_NE(std::string(chosen->a).find("<img>pic.png</img>"), std::string::npos);
+  EXPECT_NE(std::string(chosen->q).find("<snd>q.wav</snd>"), std::string::npos);
+  EXPECT_EQ(std::string(other->q).find("<snd>"), std::string::npos);
 }
 
 TEST(SetMediaBlock, ReplacesTheFirstBlockOrOnlyRemovesIt) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,13 +64,25 @@ class Media : public sync_test {
     return names;
   }
   // Opens the session and runs the exchange alone, with the scan pending as
-  // the synchronisation leaves it.
+  // the synchronisation leaves it; returns once the server is done too.
   int exchange(int* received, int* sent, int* too_big, int shrink_kib = 0) {
     net_schedule_task(kTaskMediaScan, media_scan_task);
     EXPECT_EQ(0, online_open_session(false, false, -100, -4));
     unsigned char command = 200;
     EXPECT_EQ(1, send_netdata(net_session.socket, &command, 1));
-    return media_exchange(received, sent, too_big, shrink_kib);
+    int result = media_exchange(received, sent, too_big, shrink_kib);
+    settle_server();
+    return result;
+  }
+  bool server_completed() {
+    for (int waited_ms = 0;; waited_ms += 10) {
+      {
+        std::lock_guard<std::mutex> lock(server->mutex);
+        if (st->completed) return true;
+      }
+      if (waited_ms >= 5000) return false;
+      usleep(10 * 1000);
+    }
   }
   media_server_state* st = nullptr;
 };
@@ -112,7 +125,9 @@ TEST_F(Media, ExchangeSendsTheListAndAskedFilesAndReceivesNewOnes) {
   EXPECT_EQ(1, sent);
   EXPECT_EQ(2, received);
   EXPECT_EQ(0, too_big);
-  EXPECT_TRUE(st->completed);
+  // The server marks the exchange complete after its last bytes are out,
+  // which can be after the client has read them.
+  EXPECT_TRUE(server_completed());
   EXPECT_EQ(300u, st->shrink_kib);
   EXPECT_EQ(1024u, st->size_limit);
   ASSERT_EQ(2u, st->client_list.size());
@@ -211,6 +226,7 @@ TEST_F(Media, SynchronisationWithMediaExchangesFilesAfterTheRecords) {
   st->send = {{"b.png", bytes_of("BB")}};
   int received = -1, sent = -1, too_big = -1, media_result = -1;
   ASSERT_EQ(0, netsync(2, 1, &received, &sent, &too_big, 2, 100, &media_result));
+  settle_server();
   EXPECT_EQ(kMediaDone, media_result);
   EXPECT_EQ(1, sent);
   EXPECT_EQ(1, received);

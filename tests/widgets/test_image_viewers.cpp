@@ -5,8 +5,6 @@
 
 #include <fx.h>
 #include <fxkeys.h>
-#include <FXPNGImage.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -17,6 +15,7 @@
 
 #include "app/lang.h"
 #include "engine/store.h"
+#include "support/drag_source.h"
 #include "support/gui_harness.h"
 #include "widgets/catImgViewer.h"
 #include "widgets/imageViewWindow.h"
@@ -81,52 +80,7 @@ public:
 };
 
 
-// A drag source in the same process that offers one text in one type.
-class dragSource : public FXLabel {
-  FXDECLARE(dragSource)
-  dragSource() {}
-public:
-  FXDragType type = 0;
-  FXString text;
-  dragSource(FXComposite* p) : FXLabel(p, "source") {}
-  long onDNDRequest(FXObject*, FXSelector, void* ptr) {
-    FXEvent* event = static_cast<FXEvent*>(ptr);
-    if (event->target != type) return 0;
-    FXuchar* data = nullptr;
-    FXCALLOC(&data, FXuchar, text.length() + 1);
-    memcpy(data, text.text(), text.length());
-    setDNDData(FROM_DRAGNDROP, type, data, text.length());
-    return 1;
-  }
-};
-FXDEFMAP(dragSource) dragSourceMap[] = {
-    FXMAPFUNC(SEL_DND_REQUEST, 0, dragSource::onDNDRequest),
-};
-FXIMPLEMENT(dragSource, FXLabel, dragSourceMap, ARRAYNUMBER(dragSourceMap))
-
-
-// Raises the shell until it is the top window under the root point: other
-// tests running at the same time share the display, and a drag goes to
-// whatever window lies on top there.
-bool raise_over(FXTopWindow* shell, FXint rx, FXint ry) {
-  // Looked up at run time, as the harness does, so the test needs no Xlib
-  // headers (their macros clash with the toolkit's) and no extra link.
-  typedef int (*translate_fn)(void*, unsigned long, unsigned long, int, int, int*, int*,
-                              unsigned long*);
-  auto translate = (translate_fn)dlsym(RTLD_DEFAULT, "XTranslateCoordinates");
-  if (!translate) return false;
-  unsigned long root = shell->getApp()->getRootWindow()->id();
-  for (int attempt = 0; attempt < 20; attempt++) {
-    shell->raise();
-    harness::pump(20);
-    int x, y;
-    unsigned long child = 0;
-    translate(shell->getApp()->getDisplay(), root, root, rx, ry, &x, &y, &child);
-    if (child == (unsigned long)shell->id()) return true;
-  }
-  return false;
-}
-
+// The test stops when the picture cannot be written.
 void write_png(FXApp* app, const std::string& path, int width, int height,
                FXColor color = FXRGB(200, 30, 30)) {
   ASSERT_TRUE(harness::write_png(app, path, width, height, color));
@@ -506,7 +460,7 @@ TEST_F(imageFixture, ItemViewerPopupOnlyWithoutMotion) {
 TEST_F(imageFixture, DroppedPicturesGoToTheMainWindow) {
   REQUIRE_DISPLAY();
   recordingShell* shell = new recordingShell(app);
-  dragSource* source = new dragSource(shell);
+  harness::dragSource* source = new harness::dragSource(shell);
   imageViewer* viewer = new imageViewer(shell, 1, false, nullptr, 0, LAYOUT_FILL_X | LAYOUT_FILL_Y);
   shell->create();
   shell->position(1280 - 420, 1024 - 320, 400, 300);  // away from where other tests place windows
@@ -529,21 +483,9 @@ TEST_F(imageFixture, DroppedPicturesGoToTheMainWindow) {
   for (const char* p = "file:///tmp/x/b.gif"; *p; p++) utf16 += std::string(1, *p) + '\0';
   for (const auto& c : cases) {
     shell->got.clear();
-    source->type = app->registerDragType(c.type);
-    source->text = c.text ? FXString(c.text) : FXString(utf16.data(), (FXint)utf16.size());
-    FXint rx, ry;
-    viewer->translateCoordinatesTo(rx, ry, app->getRootWindow(), viewer->getWidth() / 2,
-                                   viewer->getHeight() / 2);
-    ASSERT_TRUE(raise_over(shell, rx, ry)) << "another window stays over the viewer";
-    ASSERT_TRUE(source->beginDrag(&source->type, 1));
-    source->handleDrag(rx, ry, DRAG_COPY);
-    harness::pump(100);
-    source->handleDrag(rx + 1, ry + 1, DRAG_COPY);
-    harness::pump(100);
-    EXPECT_EQ(source->didAccept(), c.accepted) << c.type;
+    const FXString text = c.text ? FXString(c.text) : FXString(utf16.data(), (FXint)utf16.size());
     SCOPED_TRACE(c.type);
-    source->endDrag();
-    harness::pump(300);
+    EXPECT_EQ(harness::drop_text(source, viewer, c.type, text), c.accepted) << c.type;
     if (c.sent) {
       ASSERT_EQ(shell->got.size(), 1u) << c.text;
       EXPECT_EQ(shell->got[0].id, (FXSelector)main_window_ids::ID_DROPPED_IMAGE);

@@ -72,6 +72,10 @@ std::string sync_test::error_log() const {
   return s.str();
 }
 
+void sync_test::settle_server() {
+  if (!server->wait_idle()) ADD_FAILURE() << "the test server is still busy with the last command";
+}
+
 element* sync_test::add_element(uint32_t id, const char* q, const char* a, int ctgr, uint16_t tmtrpt) {
   element* e = element_new(3, q, a, ctgr);
   element_unlink(e);

@@ -24,6 +24,10 @@ class sync_test : public ::testing::Test {
   void open_database(const std::string& name);
   void close_database();
   std::string error_log() const;
+  // Waits for the server to finish what the client asked of it: a client call
+  // can return on the last reply byte before the server has recorded how the
+  // command ended. Call it before reading state the server sets at the end.
+  void settle_server();
 
   // Local records.
   element* add_element(uint32_t id, const char* q, const char* a, int ctgr = 0, uint16_t tmtrpt = 5);

@@ -4,9 +4,11 @@
 #include "net/support/test_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -271,6 +273,9 @@ int bind_loopback(bool reuse, int* port) {
 test_server::test_server() {
   listen_fd_ = bind_loopback(true, &port_);
   listen(listen_fd_, 8);
+  // accept never blocks while it holds the idle lock (Linux hands the
+  // accepted sockets out blocking all the same).
+  fcntl(listen_fd_, F_SETFL, fcntl(listen_fd_, F_GETFL) | O_NONBLOCK);
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -285,8 +290,11 @@ refusing_port::~refusing_port() {
 
 void test_server::stop() {
   if (stopping_.exchange(true)) return;
-  int fd = client_fd_.load();
-  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    int fd = client_fd_.load();
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+  }
   if (thread_.joinable()) thread_.join();
   close(listen_fd_);
 }
@@ -295,8 +303,15 @@ void test_server::serve() {
   while (!stopping_) {
     pollfd p = {listen_fd_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
-    int fd = accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) continue;
+    int fd;
+    {
+      // Taken from the queue and held in one step: wait_idle sees it either
+      // waiting or being served.
+      std::lock_guard<std::mutex> lock(idle_mutex_);
+      fd = accept(listen_fd_, nullptr, nullptr);
+      if (fd < 0) continue;
+      client_fd_ = fd;
+    }
     timeval tv = {kReceiveTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     // Replies go out as they are written, as the client's requests do: a
@@ -304,10 +319,45 @@ void test_server::serve() {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     int number = ++accepted_;
-    client_fd_ = fd;
     if (!stopping_) handle(fd, number);
+    std::lock_guard<std::mutex> lock(idle_mutex_);
     client_fd_ = -1;
     close(fd);
+  }
+}
+
+bool test_server::await_command(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    awaiting_command_ = true;
+  }
+  char byte;
+  ssize_t n = recv(fd, &byte, 1, MSG_PEEK);
+  std::lock_guard<std::mutex> lock(idle_mutex_);
+  awaiting_command_ = false;
+  return n == 1;
+}
+
+// Called with idle_mutex_ held, so the connection's descriptor stays open.
+bool test_server::idle_now() {
+  int fd = client_fd_.load();
+  if (fd < 0) {
+    pollfd p = {listen_fd_, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+  }
+  int unread = 0;
+  return awaiting_command_ && ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+bool test_server::wait_idle(int timeout_ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(idle_mutex_);
+      if (stopping_ || idle_now()) return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
@@ -329,6 +379,7 @@ void test_server::handle(int fd, int number) {
     const unsigned char challenge[4] = {0x5a, static_cast<unsigned char>(number), 0xc3, 0x17};
     c.send_all(challenge, 4);
     for (;;) {
+      if (!await_command(fd)) return;
       uint8_t type = c.read_u8();
       if (type == 1) {
         unsigned char packet[88];

@@ -201,15 +201,29 @@ class test_server {
 
   int connections_accepted() const { return accepted_.load(); }
 
+  // Waits until the server has handled everything the client sent: it sits
+  // between commands with no request byte unread, or between connections
+  // with none waiting. A client call may return on the last reply byte while
+  // the handler still records the outcome; tests read the server's state
+  // after this. False when that took longer than timeout_ms.
+  bool wait_idle(int timeout_ms = 10000);
+
  private:
   void serve();
   void handle(int fd, int number);
+  // Blocks until the next command byte (or the end of the connection) has
+  // arrived, without taking it: while it waits the server counts as idle.
+  bool await_command(int fd);
+  bool idle_now();
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
   std::atomic<int> client_fd_{-1};
   std::thread thread_;
+  // Guards client_fd_'s closing and awaiting_command_ against wait_idle.
+  std::mutex idle_mutex_;
+  bool awaiting_command_ = false;
 };
 
 // A loopback port on which nothing listens and nothing can start listening
