@@ -22,6 +22,16 @@ inline int data_category_id(const FXTreeItem* node) {
 
 inline FXString label_of(const char* text) { return FXString(strip_markup_one_line(text).c_str()); }
 
+// The node of the tree at a screen position; null outside the tree.
+inline FXTreeItem* node_at_root(FXTreeList* tree, FXint rootX, FXint rootY) {
+  FXint x, y;
+  tree->translateCoordinatesFrom(x, y, tree->getRoot(), rootX, rootY);
+  if (x < 0 || y < 0 || x >= tree->getWidth() || y >= tree->getHeight()) return nullptr;
+  return tree->getItemAt(x, y);
+}
+
+inline bool is_or_inside(const FXWindow* w, const FXWindow* top) { return w && (w == top || w->isChildOf(top)); }
+
 // The categories that the application and the main window remember by index
 // (the picker's last choices, the category of new items), held by id across
 // a change that renumbers or deletes categories: the constructor notes them,

@@ -31,12 +31,16 @@
 #include <fx.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/store.h"
+
+class online_manager;
+struct online_drag_set;
 
 // The node that was current when the window last closed, by kind and id, so
 // that nothing remembered can point at a freed record. Searched for again
@@ -246,13 +250,34 @@ class knowledge_manager : public FXDialogBox {
   // that name, becomes the current node.
   void newCategory(FXTreeItem* parent);
 
-  // ===== Online hooks (knowledge_manager_online.cpp) =====
+  // ===== Exchange with the online manager (knowledge_manager_online.cpp) =====
   // Whether the screen position lies within the open online manager and, if
   // so, the online category id (negative node data) of the node under it, 0
   // when that node is no category or there is none.
   bool overOnlineManager(FXint rootX, FXint rootY, int* onlineCategoryId) const;
-  // The drop of the selection on an online category.
-  void publishToOnlineCategory(int onlineCategoryId);
+  // Whether the window at the screen position is the tree or the frame
+  // around it: online categories dropped there become main categories.
+  bool isTreeOrContentAt(FXint rootX, FXint rootY) const;
+  // The drop of the selection on an online category (negative node data):
+  // one empty category makes an online subcategory, anything else is
+  // published after the content-licence terms.
+  void publishToOnlineCategory(int onlineCategoryData);
+  // Uploads the selected items into the online category, rebuilding the
+  // structure below a selected category there.
+  void publishItems(int onlineCategoryId);
+  void createOnlineCategory(int onlineParentId, const char* name);
+  // The highest selected category above the node, or null; path keeps the
+  // categories between it and the node, the lowest first.
+  FXTreeItem* topSelectedAncestor(FXTreeItem* node, std::vector<FXTreeItem*>& path) const;
+  // Downloads an online node (of the online manager's tree) into the queue
+  // below the target node (null: main categories), recreating its online
+  // categories; fetchAll fetches the answers of a category at once, else
+  // one by one. The number of items that were queued already.
+  int downloadOnlineNode(FXTreeList* localTree, FXTreeList* onlineTree, FXTreeItem* target, FXTreeItem* node,
+                         bool fetchAll);
+  // The download of a set of online nodes dropped on the target node, and
+  // the box that reports what reached the queue.
+  void downloadDropped(FXTreeItem* target, const online_drag_set& dropped);
 
   // ===== Shared steps of the concern files =====
   // A draggable node for the category under the parent node (top level
@@ -350,6 +375,8 @@ class knowledge_manager : public FXDialogBox {
   int pendingInfoId = -1;
   // Closed (hidden, its deletion posted): a second close does nothing.
   bool closed = false;
+  // Online categories whose answers one download fetched already.
+  std::set<uint32_t> answerListsFetched;
 
   // Construction steps
   void buildWidgets();
@@ -368,6 +395,11 @@ class knowledge_manager : public FXDialogBox {
   void hideKind(bool elements);
   void leaveStuckView();
   FXTreeItem* categoryNodeCached(int ctgr, std::unordered_map<int, FXTreeItem*>& cache);
+  // Online exchange steps
+  int dropTargetCategoryId(FXTreeItem* target) const;
+  int downloadOnline(online_manager* online, int targetId, FXTreeItem* node, bool fetchAll);
+  int downloadOnlineCategory(online_manager* online, int targetId, FXTreeItem* node);
+  int downloadOnlineItem(online_manager* online, int targetId, FXTreeItem* node, bool fetchAll);
   void postShow(const km_node_key& key);
   void clearSets();
 

@@ -13,6 +13,8 @@
 #include "app/adjust_row.h"
 #include "window/qv_window.h"
 
+using km::node_at_root;
+
 namespace {
 
 bool in_subtree(const FXTreeItem* node, const FXTreeItem* top) {
@@ -20,15 +22,6 @@ bool in_subtree(const FXTreeItem* node, const FXTreeItem* top) {
     if (node == top) return true;
   return false;
 }
-
-FXTreeItem* node_at_root(FXTreeList* tree, FXint rootX, FXint rootY) {
-  FXint x, y;
-  tree->translateCoordinatesFrom(x, y, tree->getRoot(), rootX, rootY);
-  if (x < 0 || y < 0 || x >= tree->getWidth() || y >= tree->getHeight()) return nullptr;
-  return tree->getItemAt(x, y);
-}
-
-bool is_or_inside(const FXWindow* w, const FXWindow* top) { return w && (w == top || w->isChildOf(top)); }
 
 }  // namespace
 
@@ -61,9 +54,8 @@ long knowledge_manager::onTreeDragged(FXObject*, FXSelector, void* ptr) {
   } else if (overOnlineManager(event->root_x, event->root_y, &onlineCategory)) {
     move = onlineCategory < 0;
   } else {
-    const FXWindow* under = getApp()->findWindowAt(event->root_x, event->root_y);
     move = false;
-    if (is_or_inside(under, tree) || under == contentFrame || under == treeFrame) {
+    if (isTreeOrContentAt(event->root_x, event->root_y)) {
       move = !selectedNodes.empty();
       for (FXTreeItem* node : selectedNodes)
         move = move && is_category_node(node) && !category_is_root(tree_item_category_index(node));
@@ -96,8 +88,7 @@ long knowledge_manager::onTreeEndDrag(FXObject*, FXSelector, void* ptr) {
     if (onlineCategory < 0) publishToOnlineCategory(onlineCategory);
     return 1;
   }
-  const FXWindow* under = getApp()->findWindowAt(event->root_x, event->root_y);
-  if (is_or_inside(under, tree) || under == contentFrame || under == treeFrame) makeSelectionTopLevel();
+  if (isTreeOrContentAt(event->root_x, event->root_y)) makeSelectionTopLevel();
   return 1;
 }
 

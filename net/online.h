@@ -40,6 +40,9 @@ constexpr int kOnlineNoReply = -100;       // 11, 12 (deferred), 13: the reply d
 // Commands 11, 13 and the deferred reply: no connection or login failed. Not
 // a valid online id (those are positive) and not a refusal (negative).
 constexpr int kOnlineNoSession = 0;
+// Whether a result of commands 11, 12 (the deferred reply) or 13 names a new
+// online item or category: not a refusal, a missing reply or no session.
+inline bool online_id_valid(int result) { return result > kOnlineNoSession; }
 constexpr int kOwnEvaluationNoReply = -4;  // command 4: no reply byte
 constexpr int kOwnEvaluationAuthor = 7;
 constexpr int kAnswerFailed = -2;          // command 10: the answer did not come whole

@@ -656,20 +656,41 @@ void online_manager::warnIoError(const char* english, const char* polish) {
                         lang_text(english, polish));
 }
 
-// Fetches the answer of an item without one; true when it has one now.
-bool online_manager::fetchAnswer(int32_t id) {
+namespace {
+
+// The record keeps the first answer it gets: one may have come meanwhile
+// through a chore of the pump. Answers of ids that are not known are dropped.
+void keep_answer(int32_t id, const char* text) {
   auto it = online_items.find(id);
-  if (it == online_items.end()) return false;
-  if (it->second->answer) return true;
+  if (it != online_items.end() && !it->second->answer && text) it->second->answer = online_text_dup(text);
+}
+
+bool has_answer(int32_t id) {
+  auto it = online_items.find(id);
+  return it != online_items.end() && it->second->answer;
+}
+
+}  // namespace
+
+bool online_manager::fetchAnswer(int32_t id) {
+  if (!online_items.count(id)) return false;
+  if (has_answer(id)) return true;
   char* text = nullptr;
   const int rc = qv_net_get_answer(&text, static_cast<uint32_t>(id));
-  if (rc == 0 && text) {
-    // The record may have been answered meanwhile by a chore of the pump.
-    online_item* item = online_items.count(id) ? online_items[id] : nullptr;
-    if (item && !item->answer) item->answer = online_text_dup(text);
-  }
+  if (rc == 0) keep_answer(id, text);
   free(text);
-  return rc == 0 && online_items.count(id) && online_items[id]->answer;
+  return rc == 0 && has_answer(id);
+}
+
+void online_manager::fetchCategoryAnswers(uint32_t category_id) {
+  online_answer_record** records = nullptr;
+  const int n = qv_net_list_answers(&records, category_id);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t id = online_record_id(records[i]);
+    if (id > 0 && id <= static_cast<uint32_t>(INT32_MAX))
+      keep_answer(static_cast<int32_t>(id), online_answer_text(records[i]));
+  }
+  if (records) online_list_free(records);
 }
 
 long online_manager::onChoreFetchAnswer(FXObject*, FXSelector, void* ptr) {

@@ -109,6 +109,12 @@ class online_manager : public FX::FXDialogBox {
   std::vector<FX::FXTreeItem*> topSelectedNodes() const;
   // The node in the tree whose data is the given value, or null.
   FX::FXTreeItem* nodeByData(FX::FXint data) const;
+  // Fetches the answer of a known item that has none (command 10); true
+  // when it has one now.
+  bool fetchAnswer(int32_t id);
+  // Fetches the answers of an online category's items at once (command 9)
+  // and keeps those of known items without one.
+  void fetchCategoryAnswers(uint32_t category_id);
 
   // The tree's sort functions.
   static FX::FXint ascendingByName(const FX::FXTreeItem* a, const FX::FXTreeItem* b);
@@ -182,13 +188,13 @@ class online_manager : public FX::FXDialogBox {
   void sortChildren(FX::FXTreeItem* node);
   void showBrowsingScreen();
   void showCategorySummary(FX::FXTreeItem* node);
-  bool fetchAnswer(int32_t id);
   void prefetchAnswer(FX::FXTreeItem* node);
   bool networkBusy() const;
   void warnIoError(const char* english, const char* polish);
   int32_t nearestCategoryId(FX::FXTreeItem* node) const;
   int downloadItem(FX::FXTreeItem* node, int idx);
-  bool dragMayDownloadToKnowledgeManager() const;
+  bool dragMayDownloadToKnowledgeManager(FX::FXint root_x, FX::FXint root_y) const;
+  void downloadToMainCategories();
 
   online_manager(const online_manager&);
   online_manager& operator=(const online_manager&);

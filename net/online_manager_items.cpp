@@ -27,10 +27,6 @@ constexpr int kHighestGrade = 5;
 
 FXint node_id(const FXTreeItem* node) { return online_node_data(node); }
 
-// A result of commands 11 and 13 that names no new online object: a refusal,
-// a missing reply, or no connection.
-bool online_id_failed(int result) { return result <= kOnlineNoSession; }
-
 void info_box(FXWindow* owner, const char* title_en, const char* title_pl, const FXString& text) {
   FXMessageBox::information(owner, MBOX_OK, lang_text(title_en, title_pl), "%s", text.text());
 }
@@ -157,7 +153,7 @@ void online_manager::publishItem(const char* question, const char* answer) {
   const int result = current && !online_is_category_node(current) && !networkBusy()
                          ? net_publish_item(question, answer, node_id(current))
                          : kOnlineNoSession;
-  if (online_id_failed(result)) {
+  if (!online_id_valid(result)) {
     warnIoError("I/O error, cannot finish the operation.", "Błąd we/wy, nie można wykonać operacji.");
     return;
   }
@@ -195,7 +191,7 @@ long online_manager::onCmdCreateSubcategory(FXObject*, FXSelector, void*) {
   const FXString name = dialog.getText();
   const int32_t parent = -node_id(current);
   const int result = net_create_category(parent, name.text());
-  if (online_id_failed(result))
+  if (!online_id_valid(result))
     warnIoError("I/O error, cannot finish the operation.", "Błąd we/wy, nie można wykonać operacji.");
   else
     addCategoryNode(parent, name.text(), result);
@@ -327,16 +323,22 @@ long online_manager::onTreeDragged(FXObject*, FXSelector, void* ptr) {
   if (!event || !tree->isDragging()) return 0;
   tree->handleDrag(event->root_x, event->root_y, DRAG_MOVE);
   const bool accepted = tree->didAccept() != DRAG_REJECT;
-  tree->setDragCursor(getApp()->getDefaultCursor(accepted || dragMayDownloadToKnowledgeManager()
-                                                     ? DEF_DNDMOVE_CURSOR
-                                                     : DEF_DNDSTOP_CURSOR));
+  tree->setDragCursor(getApp()->getDefaultCursor(
+      accepted || dragMayDownloadToKnowledgeManager(event->root_x, event->root_y) ? DEF_DNDMOVE_CURSOR
+                                                                                : DEF_DNDSTOP_CURSOR));
   return 1;
 }
 
-long online_manager::onTreeEndDrag(FXObject*, FXSelector, void*) {
+long online_manager::onTreeEndDrag(FXObject*, FXSelector, void* ptr) {
   if (!tree->isDragging()) return 0;
-  tree->endDrag(tree->didAccept() != DRAG_REJECT);
+  const FXEvent* event = static_cast<const FXEvent*>(ptr);
+  const bool accepted = tree->didAccept() != DRAG_REJECT;
+  // A drop on a node of the knowledge manager is downloaded by its drop
+  // handler; dropped beside its nodes, categories become main categories.
+  tree->endDrag(accepted);
   tree->setDragCursor(getApp()->getDefaultCursor(DEF_ARROW_CURSOR));
+  if (!accepted && event && !networkBusy() && dragMayDownloadToKnowledgeManager(event->root_x, event->root_y))
+    downloadToMainCategories();
   online_drag_forget();
   return 1;
 }
@@ -351,8 +353,37 @@ long online_manager::onDndRequest(FXObject*, FXSelector, void* ptr) {
   return 1;
 }
 
-// Whether a drop here would download the dragged categories into the
-// knowledge manager. A drop on one of its nodes is the knowledge manager's
-// own drop; dropped beside them nothing is downloaded in this build, and the
-// cursor says so.
-bool online_manager::dragMayDownloadToKnowledgeManager() const { return false; }
+// Whether a drop here, beside the knowledge manager's nodes, downloads the
+// dragged categories as main categories; items have no place there.
+bool online_manager::dragMayDownloadToKnowledgeManager(FXint root_x, FXint root_y) const {
+  knowledge_manager* km = main_window ? main_window->knowledgeManagerWindow : nullptr;
+  if (!km || !km->shown() || !km->isTreeOrContentAt(root_x, root_y)) return false;
+  for (FXTreeItem* node : selectedNodes)
+    if (!online_is_category_node(node)) return false;
+  return !selectedNodes.empty();
+}
+
+void online_manager::downloadToMainCategories() {
+  int duplicates = 0;
+  for (FXTreeItem* node : topSelectedNodes()) {
+    knowledge_manager* km = main_window->knowledgeManagerWindow;
+    if (!km) break;
+    duplicates += km->downloadOnlineNode(km->treeList(), tree, nullptr, node, false);
+  }
+  if (knowledge_manager* km = main_window->knowledgeManagerWindow) km->postCountersAndTitle();
+  FXString text;
+  if (duplicates == 1) {
+    info_box(this, "Element Already Exists", "Element już istnieje",
+             lang_text("The element already existed in the queue\n(i.e., there is an element in the queue that has "
+                       "the same question and answer). Duplicate was discarded.",
+                       "Element już istnieje w kolejce\n(tj. element o takim samym pytaniu i odpowiedzi). Duplikat "
+                       "został skasowany."));
+  } else if (duplicates > 1) {
+    text.format(lang_text("%d elements already existed in the queue\n(had the same question and answer). Duplicates "
+                          "were discarded.",
+                          "%d elementy już istnieją w kolejce\n(tj. elementy o takich samych pytaniach i "
+                          "odpowiedziach). Duplikaty nie zostały dodane."),
+                duplicates);
+    info_box(this, "Elements Already Exist", "Elementy już istnieją", text);
+  }
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/myApp.h"
+#include "widgets/backcolor_dialog22.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/characterPicker.h"
 #include "widgets/image_loading.h"
@@ -203,9 +204,44 @@ long qv_window::onCmdStrikeOut(FXObject*, FXSelector, void*) {
   return 1;
 }
 
-// The colour command and its button's update belong with the colours.
-long qv_window::onCmdColor(FXObject*, FXSelector, void*) { return 1; }
-long qv_window::onUpdColorButton(FXObject*, FXSelector, void*) { return 1; }
+// A second press ends colour typing and takes the colours off the selection;
+// a first one asks for a colour for the selection or for typed text.
+long qv_window::onCmdColor(FXObject*, FXSelector, void*) {
+  if (questionEditor->typingStyleFlag(TYPING_COLOR)) {
+    if (myText* field = field_with_selection(this)) field->clearStyleBits(kStyleSlotMask);
+    handle(this, FXSEL(SEL_COMMAND, ID_COLOR_STATE), nullptr);
+    return 1;
+  }
+  FXColor color;
+  bool textColor;
+  {
+    backcolor_dialog22 dialog(this);
+    if (!dialog.execute(PLACEMENT_CURSOR)) return 1;
+    color = dialog.getRGBA();
+    textColor = dialog.getMode() == backcolor_dialog22::MODE_TEXT;
+  }
+  if (myText* selected = field_with_selection(this)) {
+    selected->setSelectionColor(color, textColor);
+  } else {
+    myText* field = focused_field(this);
+    if (!field && lastFocusedField == 1) field = questionEditor;
+    if (!field && lastFocusedField == 2) field = answerEditor;
+    if (field) {
+      // The next slot of the ring, so that text typed earlier in another
+      // colour keeps its own.
+      const int slot = textColor ? field->addTextColorStyle(color, false) : field->addBackColorStyle(color, false);
+      if (slot > 0) field->setTypingSlot(slot);
+    }
+  }
+  handle(this, FXSEL(SEL_COMMAND, ID_COLOR_STATE), reinterpret_cast<void*>(static_cast<FXuval>(color)));
+  return 1;
+}
+
+long qv_window::onUpdColorButton(FXObject*, FXSelector, void*) {
+  if (colorButton && colorButton->getState() != STATE_ENGAGED && colorButton->getBackColor() != getBackColor())
+    colorButton->setBackColor(getBackColor());
+  return 1;
+}
 
 long qv_window::onCmdBoldState(FXObject*, FXSelector, void*) {
   flip_typing_flag(this, TYPING_BOLD, boldButton);

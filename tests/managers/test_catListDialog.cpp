@@ -18,6 +18,7 @@
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
 #include "support/gui_harness.h"
+#include "support/tree_mouse.h"
 #include "window/main_window_ids.h"
 
 // The display connection and font configuration of the one toolkit
@@ -420,18 +421,7 @@ TEST_F(pickerFixture, DropsReparentButNeverIntoTheOwnSubtree) {
 
 // A mouse event on the list at list coordinates, with its root position.
 long list_mouse(catListDialog& d, FXSelector type, FXint x, FXint y, bool moved) {
-  FXEvent ev;
-  ev.type = type;
-  ev.win_x = ev.last_x = x;
-  ev.win_y = ev.last_y = y;
-  d.list()->translateCoordinatesTo(ev.root_x, ev.root_y, d.getRoot(), x, y);
-  ev.click_x = x;
-  ev.click_y = y;
-  ev.click_count = 1;
-  ev.code = ev.click_button = LEFTBUTTON;
-  ev.state = type == SEL_LEFTBUTTONPRESS ? 0 : LEFTBUTTONMASK;
-  ev.moved = moved;
-  return d.list()->handle(d.list(), FXSEL(type, 0), &ev);
+  return harness::tree_mouse(d.list(), type, x, y, moved);
 }
 
 TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {

@@ -26,6 +26,7 @@
 #include "managers/editCategoryName.h"
 #include "managers/knowledge_manager.h"
 #include "support/gui_harness.h"
+#include "support/tree_mouse.h"
 #include "support/main_window_session.h"
 #include "widgets/catImgDialog.h"
 #include "widgets/myText.h"
@@ -456,35 +457,8 @@ TEST_F(managerFixture, DroppingIntoADescendantIsRefusedAndAMergeRebuilds) {
   expect_every_category_exists(km);
 }
 
-// A mouse event on the tree at tree coordinates, with its root position.
-long tree_mouse(FXTreeList* tree, FXSelector type, FXint x, FXint y, bool moved) {
-  FXEvent ev;
-  ev.type = type;
-  ev.win_x = ev.last_x = x;
-  ev.win_y = ev.last_y = y;
-  tree->translateCoordinatesTo(ev.root_x, ev.root_y, tree->getRoot(), x, y);
-  ev.click_x = x;
-  ev.click_y = y;
-  ev.click_count = 1;
-  ev.code = ev.click_button = LEFTBUTTON;
-  ev.state = type == SEL_LEFTBUTTONPRESS ? 0 : LEFTBUTTONMASK;
-  ev.moved = moved;
-  return tree->handle(tree, FXSEL(type, 0), &ev);
-}
-
-// A point on the node's label, in tree coordinates; false when it is not in view.
-bool label_point(FXTreeList* tree, FXTreeItem* node, FXint& x, FXint& y) {
-  for (y = 0; y < tree->getHeight(); ++y) {
-    if (tree->getItemAt(20, y) != node) continue;
-    y += 3;
-    for (x = 0; x < tree->getWidth(); ++x)
-      if (tree->hitItem(node, x, y) == 2) {
-        x += 4;
-        return true;
-      }
-  }
-  return false;
-}
+using harness::label_point;
+using harness::tree_mouse;
 
 TEST_F(managerFixture, DraggingAnItemOntoACategoryMovesItAndMarksTheDataChanged) {
   REQUIRE_DISPLAY();

@@ -12,6 +12,7 @@
 #include "app/myApp.h"
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
+#include "widgets/backcolor_dialog22.h"
 #include "widgets/buttonNoFocus.h"
 #include "widgets/characterPicker.h"
 #include "widgets/linkDialog.h"
@@ -156,6 +157,71 @@ TEST(MainWindowEdit, StyleTogglesAndTheEditorsReports) {
   a->setFocus();
   command(w, qv_window::ID_UNDO);
   EXPECT_EQ(text_of(a), "answer");
+}
+
+TEST(MainWindowEdit, ColourCommandColoursTheSelectionOrTheTypingAndASecondPressEndsIt) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  typing(w);
+  myText* q = w->questionEditor;
+  q->setPlainText("question");
+  auto choose = [&](harness::modalResponder& responder, FXColor color, int mode) {
+    responder.act(
+        [color, mode](FXTopWindow* top) {
+          backcolor_dialog22* dialog = dynamic_cast<backcolor_dialog22*>(top);
+          ASSERT_NE(dialog, nullptr);
+          dialog->setMode(mode);
+          dialog->setRGBA(color);
+          harness::click(harness::find_button(top, "Accept"));
+        },
+        "colour");
+  };
+
+  // A selection takes the colour at once; the button shows it and typing
+  // goes on in it.
+  q->selectRange(0, 3, false);
+  {
+    harness::modalResponder responder;
+    choose(responder, FXRGB(0, 128, 0), backcolor_dialog22::MODE_TEXT);
+    command(w, qv_window::ID_COLOR);
+    ASSERT_EQ(responder.seen().size(), 1u);
+  }
+  EXPECT_EQ(markup_of(q), "<span style=\"color:#080\">que</span>stion");
+  EXPECT_TRUE(q->typingStyleFlag(TYPING_COLOR));
+  EXPECT_EQ(w->colorButton->getBackColor(), FXRGB(0, 128, 0));
+
+  // Pressed again: the selection loses its colours and colour typing ends,
+  // without a dialog.
+  {
+    harness::modalResponder responder;
+    command(w, qv_window::ID_COLOR);
+    EXPECT_TRUE(responder.seen().empty());
+  }
+  EXPECT_EQ(markup_of(q), "question");
+  EXPECT_FALSE(q->typingStyleFlag(TYPING_COLOR));
+  EXPECT_EQ(w->colorButton->getState(), STATE_UP);
+
+  // Without a selection the focused field types in a background colour.
+  q->killSelection();
+  q->setCursorPos(q->getLength());
+  {
+    harness::modalResponder responder;
+    choose(responder, FXRGB(255, 255, 0), backcolor_dialog22::MODE_BACKGROUND);
+    command(w, qv_window::ID_COLOR);
+  }
+  type(q, "!");
+  EXPECT_EQ(markup_of(q), "question<span style=\"background-color:#ff0\">!</span>");
+
+  // A cancelled dialog changes nothing.
+  command(w, qv_window::ID_COLOR);  // ends colour typing
+  {
+    harness::modalResponder responder;
+    responder.press("Cancel");
+    command(w, qv_window::ID_COLOR);
+  }
+  EXPECT_FALSE(q->typingStyleFlag(TYPING_COLOR));
+  EXPECT_EQ(w->colorButton->getState(), STATE_UP);
 }
 
 TEST(MainWindowEdit, ToolbarShowsWhatTheModeAllows) {

@@ -240,7 +240,21 @@ bool cmd_create_category(connection& c, int) {
     st_of(c).created_categories.push_back(std::string(name.begin(), name.end()));
   }
   if (!answering(c)) return true;
-  send_i32(c, take_id(c));
+  int32_t id;
+  {
+    std::lock_guard<std::mutex> lock(c.server().mutex);
+    online_server_state& st = st_of(c);
+    const std::string text(name.begin(), name.end());
+    const uint32_t parent = request[0] | request[1] << 8 | request[2] << 16 | static_cast<uint32_t>(request[3]) << 24;
+    if (st.refused_category_names.count(text)) {
+      id = -1;
+    } else {
+      auto known = st.category_ids.emplace(std::make_pair(parent, text), 0);
+      if (known.second) known.first->second = st.next_id++;
+      id = known.first->second;
+    }
+  }
+  send_i32(c, id);
   return true;
 }
 

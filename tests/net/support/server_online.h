@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct online_server_state {
   // 11, 12, 13: the texts received and the ids handed out.
   std::vector<std::pair<std::string, std::string>> published;
   std::vector<std::string> created_categories;
+  std::set<std::string> refused_category_names;  // 13: refused (-1) for these
+  // 13: a name created before under the same parent gets its id again.
+  std::map<std::pair<uint32_t, std::string>, int32_t> category_ids;
   int32_t next_id = 501;
 
   std::vector<unsigned char> summary;  // command 15: the record after the length byte
