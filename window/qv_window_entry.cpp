@@ -238,7 +238,11 @@ long qv_window::onCmdInput(FXObject*, FXSelector sel, void*) {
   const int managerCategory = knowledge_manager_open(this) ? knowledgeManagerWindow->currentCategoryId() : -1;
   closeSatelliteWindows(false);
   if (window_mode == kModeInput) return 1;
-  if (window_mode != kModeIdle) goIdle(nullptr, nullptr, nullptr);
+  // The item on screen keeps its corrections: the idle screen drops them.
+  if (window_mode != kModeIdle) {
+    storeScreenEdits();
+    goIdle(nullptr, nullptr, nullptr);
+  }
   myApp* s = application;
   windowCategory = 0;
   autoGrabState = FXSELTYPE(sel) == SEL_RIGHTBUTTONRELEASE ? 1 : 0;
@@ -1170,6 +1174,7 @@ long qv_window::onCmdFind(FXObject*, FXSelector, void*) {
   if (inputHasUnsavedText() && askSaveInput()) return 1;
   closeSatelliteWindows(false);
   if (window_mode == kModeFind) return 1;
+  storeScreenEdits();
   goIdle(nullptr, nullptr, nullptr);
   searchBar->show();
   applyCategoryColors(-1);

@@ -620,12 +620,16 @@ void qv_window::showNewQueueItem(queue_item* item) {
 }
 
 // The common start of Review, New and Force: the satellite windows close; in
-// the run's own mode nothing more happens (false), any other run ends; the
-// filter of the last run is forgotten.
+// the run's own mode nothing more happens (false), any other run ends, its
+// item keeping the corrections on screen; the filter of the last run is
+// forgotten.
 bool qv_window::startRun(int mode) {
   closeSatelliteWindows(false);
   if (window_mode == mode) return false;
-  if (window_mode != kModeIdle) goIdle(nullptr, nullptr, nullptr);
+  if (window_mode != kModeIdle) {
+    storeScreenEdits();
+    goIdle(nullptr, nullptr, nullptr);
+  }
   free_array_and_null(&reviewFilter);
   gradedThisRun.clear();
   return true;

@@ -434,6 +434,57 @@ TEST_F(Entry, EditModeAndSaveBetweenModesSevenAndEight) {
   window_mode = kModeEdit;
 }
 
+// Corrections typed into the item on screen survive a command that leaves
+// for another mode: Find, Input, Review, New or Force put the screen away.
+TEST_F(Entry, CorrectionsOnScreenSurviveLeavingForAnotherMode) {
+  start();
+  for (int i = 0; i < 100 && session->app()->hasChore(w, qv_window::ID_ANN_INIT); ++i) harness::pump(20);
+  queue_item_new("waiting", "in the queue", 0);
+  struct row {
+    const char* name;
+    int mode;          // where the item is on screen
+    bool queued;       // a queue item, else an element
+    FXSelector leave;  // the command that leaves
+  };
+  const row rows[] = {
+      {"review, then Find", kModeReview, false, qv_window::ID_FIND},
+      {"review, then Input", kModeReview, false, qv_window::ID_INPUT},
+      {"review, then Force", kModeReview, false, qv_window::ID_FORCE},
+      {"forced review, then Review", kModeForce, false, qv_window::ID_REVIEW},
+      {"forced review, then New", kModeForce, false, qv_window::ID_NEW},
+      {"new item, then Review", kModeNew, true, qv_window::ID_REVIEW},
+      {"new item, then Find", kModeNew, true, qv_window::ID_FIND},
+      {"opened for editing, then Find", kModeEdit, false, qv_window::ID_FIND},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    w->goIdle(nullptr, nullptr, nullptr);
+    element* e = r.queued ? nullptr : element_new(3, "question", "answer", 0);
+    queue_item* item = r.queued ? queue_item_new("question", "answer", 0) : nullptr;
+    current_element = e;
+    current_queue_item = item;
+    w->setMode(r.mode == kModeEdit ? kModeSaved : r.mode);
+    w->showQuestion("question", 0);
+    w->showAnswer("answer");
+    w->answerShown = 1;
+    command(qv_window::ID_EDIT_MODE);
+    ASSERT_TRUE(w->answerEditor->isEditable());
+    w->answerEditor->setText("corrected");
+    harness::modalResponder responder;
+    if (r.leave == qv_window::ID_INPUT) responder.answer(0);  // the category picker
+    command(r.leave);
+    EXPECT_NE(window_mode, r.mode);
+    EXPECT_STREQ(e ? e->a : item->a, "corrected");
+    w->goIdle(nullptr, nullptr, nullptr);
+    if (e) element_delete(e);
+    for (queue_item* q = ldb.queue; q; q = q->next)
+      if (q == item) {
+        queue_item_delete(item);
+        break;
+      }
+  }
+}
+
 TEST_F(Entry, EditItemOpensTheItemAndTheCategoryPrefixComesAndGoes) {
   start("qprependcatname=2\n");
   const int physics = category_find_or_add("Physics", 0);
