@@ -898,9 +898,11 @@ long qv_window::onCmdOK(FXObject*, FXSelector, void*) {
         goIdleWelcome(nullptr);
       } else if (current_queue_item) {
         queue_item* item = current_queue_item;
-        showAnswer(item->a);
+        // Stored before the answer is shown again: an answer corrected and
+        // saved is on screen only, and showing the record would drop it.
         hideEditToolbar();
         storeEditsToQueueItem(item, true);
+        showAnswer(item->a);
         setMode(kModeGradeEdited);
         setStatusText(lang_text("Grade?", "Ocena?"));
         enter_answer_phase(this);

@@ -434,6 +434,23 @@ TEST_F(Entry, EditModeAndSaveBetweenModesSevenAndEight) {
   window_mode = kModeEdit;
 }
 
+// A queue item corrected, saved with Save (mode 7), then added with OK keeps
+// its corrected answer: OK shows the answer again only after storing it.
+TEST_F(Entry, AQueueItemSavedThenAddedKeepsItsCorrectedAnswer) {
+  start();
+  queue_item* item = queue_item_new("question", "answer", 0);
+  w->editQueueItem(item);
+  ASSERT_EQ(window_mode, kModeEdit);
+  w->answerEditor->setText("corrected");
+  command(qv_window::ID_SAVE);
+  ASSERT_EQ(window_mode, kModeSaved);
+  command(qv_window::ID_OK);
+  EXPECT_EQ(window_mode, kModeGradeEdited);
+  EXPECT_STREQ(item->a, "corrected");
+  EXPECT_EQ(answer(), "corrected");
+  w->goIdle(nullptr, nullptr, nullptr);
+}
+
 // Corrections typed into the item on screen survive a command that leaves
 // for another mode: Find, Input, Review, New or Force put the screen away.
 TEST_F(Entry, CorrectionsOnScreenSurviveLeavingForAnotherMode) {

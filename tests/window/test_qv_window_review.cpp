@@ -789,9 +789,11 @@ TEST(CancelLastGrade, AnEditedQueueItemIsAskedForAGradeAgain) {
   REQUIRE_DISPLAY();
   auto s = open_window("", [] { queue_item_new("edited", "answer", 0); });
   qv_window* w = s->window();
-  // As the search results leave a corrected queue item: OK reads "Add".
+  // As the search results leave a corrected queue item: OK reads "Add", both
+  // sides on screen.
   current_queue_item = ldb.queue;
   w->showQuestion(current_queue_item->q, 0);
+  w->showAnswer(current_queue_item->a);
   window_mode = kModeSaved;
   w->answerShown = 1;
   command(w, qv_window::ID_OK);
