@@ -66,13 +66,15 @@ long qv_window::onCmdKnowledgeManager(FXObject*, FXSelector, void*) {
   if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
   element* e = current_element;
   queue_item* item = current_queue_item;
-  // An item opened for editing keeps its corrections: the manager shows it
-  // again, and the idle screen below would drop them.
+  // An item opened for editing keeps its corrections, typed or saved: the
+  // manager shows it again, and the idle screen below would drop them.
   if (questionEditor->isEditable()) {
     if (e)
       storeEditsToItem(e, false);
     else if (item)
       storeEditsToQueueItem(item, false);
+  } else {
+    storeScreenEdits();
   }
   if (window_mode != kModeIdle) goIdleWelcome();
   window_mode = kModeManager;
@@ -87,6 +89,7 @@ long qv_window::onCmdOnlineManager(FXObject*, FXSelector, void*) {
   }
   if (inputHasUnsavedText() && askSaveInput()) return 1;
   if (searchResultsWindow) searchResultsWindow->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  storeScreenEdits();
   if (window_mode != kModeIdle) goIdleWelcome();
   onlineManagerWindow = new online_manager(this);
   // Shown and left to the application's event loop: execute returns at once.
@@ -109,6 +112,7 @@ namespace {
 template <class Manager>
 void run_maintenance_window(qv_window* w) {
   if (w->searchResultsWindow) w->searchResultsWindow->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+  w->storeScreenEdits();
   w->goIdleWelcome();
   w->getApp()->beginWaitCursor();
   std::unique_ptr<Manager> manager(new Manager(w));

@@ -451,8 +451,9 @@ TEST_F(Entry, AQueueItemSavedThenAddedKeepsItsCorrectedAnswer) {
   w->goIdle(nullptr, nullptr, nullptr);
 }
 
-// Corrections typed into the item on screen survive a command that leaves
-// for another mode: Find, Input, Review, New or Force put the screen away.
+// Corrections typed into the item on screen, saved or still being typed,
+// survive a command that leaves for another mode or opens a manager over
+// the welcome screen.
 TEST_F(Entry, CorrectionsOnScreenSurviveLeavingForAnotherMode) {
   start();
   for (int i = 0; i < 100 && session->app()->hasChore(w, qv_window::ID_ANN_INIT); ++i) harness::pump(20);
@@ -462,16 +463,21 @@ TEST_F(Entry, CorrectionsOnScreenSurviveLeavingForAnotherMode) {
     int mode;          // where the item is on screen
     bool queued;       // a queue item, else an element
     FXSelector leave;  // the command that leaves
+    bool saved;        // Save made the fields read-only first
   };
   const row rows[] = {
-      {"review, then Find", kModeReview, false, qv_window::ID_FIND},
-      {"review, then Input", kModeReview, false, qv_window::ID_INPUT},
-      {"review, then Force", kModeReview, false, qv_window::ID_FORCE},
-      {"forced review, then Review", kModeForce, false, qv_window::ID_REVIEW},
-      {"forced review, then New", kModeForce, false, qv_window::ID_NEW},
-      {"new item, then Review", kModeNew, true, qv_window::ID_REVIEW},
-      {"new item, then Find", kModeNew, true, qv_window::ID_FIND},
-      {"opened for editing, then Find", kModeEdit, false, qv_window::ID_FIND},
+      {"review, then Find", kModeReview, false, qv_window::ID_FIND, false},
+      {"review, then Input", kModeReview, false, qv_window::ID_INPUT, false},
+      {"review, then Force", kModeReview, false, qv_window::ID_FORCE, false},
+      {"forced review, then Review", kModeForce, false, qv_window::ID_REVIEW, false},
+      {"forced review, then New", kModeForce, false, qv_window::ID_NEW, false},
+      {"new item, then Review", kModeNew, true, qv_window::ID_REVIEW, false},
+      {"new item, then Find", kModeNew, true, qv_window::ID_FIND, false},
+      {"opened for editing, then Find", kModeEdit, false, qv_window::ID_FIND, false},
+      {"review saved, then Find", kModeReview, false, qv_window::ID_FIND, true},
+      {"review saved, then the knowledge manager", kModeReview, false, qv_window::ID_KNOWLEDGE_MANAGER, true},
+      {"review, then the duplicate manager", kModeReview, false, qv_window::ID_DUPLICATE_MANAGER, false},
+      {"new item, then the difficult-items manager", kModeNew, true, qv_window::ID_DIFFICULT_ITEMS_MANAGER, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -487,11 +493,19 @@ TEST_F(Entry, CorrectionsOnScreenSurviveLeavingForAnotherMode) {
     command(qv_window::ID_EDIT_MODE);
     ASSERT_TRUE(w->answerEditor->isEditable());
     w->answerEditor->setText("corrected");
+    if (r.saved) command(qv_window::ID_SAVE);
     harness::modalResponder responder;
-    if (r.leave == qv_window::ID_INPUT) responder.answer(0);  // the category picker
+    // The category picker and the modal managers close at once.
+    if (r.leave == qv_window::ID_INPUT || r.leave == qv_window::ID_DUPLICATE_MANAGER ||
+        r.leave == qv_window::ID_DIFFICULT_ITEMS_MANAGER)
+      responder.answer(0);
     command(r.leave);
     EXPECT_NE(window_mode, r.mode);
     EXPECT_STREQ(e ? e->a : item->a, "corrected");
+    if (w->knowledgeManagerWindow) {
+      w->knowledgeManagerWindow->handle(w, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+      harness::pump(100);
+    }
     w->goIdle(nullptr, nullptr, nullptr);
     if (e) element_delete(e);
     for (queue_item* q = ldb.queue; q; q = q->next)
