@@ -1413,7 +1413,7 @@ void qv_window::storeEditsOnScreen() {
       if (current_queue_item) storeEditsToQueueItem(current_queue_item, true);
       break;
     case kModeSaved: case kModeEdit:
-      if (!questionEditor->isEditable()) break;
+      // Saved corrections are on screen only until OK: read-only fields too.
       if (current_element)
         storeEditsToItem(current_element, true);
       else if (current_queue_item)

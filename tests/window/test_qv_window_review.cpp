@@ -886,6 +886,22 @@ TEST(CancelLastGrade, AGradedElementThatIsGoneIsNotTouched) {
   EXPECT_EQ(window_mode, kModeIdle);
 }
 
+TEST(CancelLastGrade, KeepsTheCorrectionsSavedOnAnotherItem) {
+  REQUIRE_DISPLAY();
+  auto s = window_after_one_grade();
+  qv_window* w = s->window();
+  element* other = element_by_id(kOldId + 2);
+  // Opened for editing, corrected and saved: the record is written by OK.
+  command(w, qv_window::ID_STOP);
+  w->editItem(other);
+  w->answerEditor->setText("corrected");
+  command(w, qv_window::ID_SAVE);
+  ASSERT_EQ(window_mode, kModeSaved);
+  command(w, qv_window::ID_CANCEL_GRADE);
+  EXPECT_EQ(window_mode, kModeReview);
+  EXPECT_STREQ(other->a, "corrected");
+}
+
 TEST(CancelLastGrade, AnOpenSearchResultsWindowClosesFirst) {
   REQUIRE_DISPLAY();
   std::unique_ptr<element_fields> before;
