@@ -5,12 +5,15 @@
 // warning; and the Help menu's windows.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -431,6 +434,43 @@ TEST(Export, AskesBeforeOverwritingAndWarnsOfTabsInQueuedItems) {
   choose_file<exportDialog>(responder, dangling, kExportQA);
   w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr);
   EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Cannot create file. No such file or directory");
+}
+
+TEST(Export, AnOverwriteThatCannotBeWrittenKeepsTheOldFile) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  element_new(3, "one", "1", 0);
+  element_new(3, "two", "2", 0);
+  const std::string path = s.databaseDir() + "export.txt";
+  write_file(path, "older export");
+  harness::modalResponder responder;
+  responder.press("Select All");
+  choose_file<exportDialog>(responder, path, kExportCsv);
+  responder.press("Yes");
+  // A file size limit stands in for a full disk.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(titles(responder),
+            (std::vector<std::string>{"Select categories", "Choose An Unused Filename For Exported Items",
+                                      "File Exists"}));
+  EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Cannot create file. File too large");
+  EXPECT_EQ(harness::read_file(path), "older export");
+  // Nothing of the failed export is left beside it.
+  std::vector<std::string> names;
+  if (DIR* d = opendir(s.databaseDir().c_str())) {
+    while (dirent* e = readdir(d))
+      if (strncmp(e->d_name, "export.txt", 10) == 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"export.txt"});
 }
 
 // ---------------------------------------------------------------------------
