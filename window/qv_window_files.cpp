@@ -314,7 +314,15 @@ long qv_window::onCmdImportQA(FXObject*, FXSelector, void*) {
 
   utf8_temp_file holder;
   const std::string temporary = data_path("import.tmp");
-  convert_to_utf8_file(holder, file.text(), temporary.c_str());
+  const int encoding = convert_to_utf8_file(holder, file.text(), temporary.c_str());
+  if (holder.path.empty() && encoding != kEncodingUnknown) {
+    no_items_imported(this,
+                      "The file could not be converted to UTF-8 in the database directory.\nPlease make sure "
+                      "there is enough free disk space.",
+                      "Nie udało się przekonwertować pliku do UTF-8 w katalogu bazy nauki.\nUpewnij się, że "
+                      "jest wystarczająco dużo wolnego miejsca na dysku.");
+    return 1;
+  }
   if (holder.path.empty()) {
     FXMessageBox::warning(this, MBOX_OK, lang_text("Bad Encoding", "Złe kodowanie"), "%s",
                           lang_text("The file is not encoded in UTF-8, thus cannot be read by Tellumo, sorry.",

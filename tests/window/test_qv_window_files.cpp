@@ -70,6 +70,21 @@ void choose_directory(harness::modalResponder& r, const std::string& path, bool 
       "chose " + path);
 }
 
+// Runs what with files limited to the given size: it stands in for a full
+// disk.
+template <class F>
+void with_file_size_limit(rlim_t bytes, F what) {
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = bytes;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  what();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+}
+
 // Answers an import or export dialog with a file name and a format.
 template <class D>
 void choose_file(harness::modalResponder& r, const std::string& path, int format, const char* screenshot = nullptr) {
@@ -298,6 +313,26 @@ TEST(Import, AWindows1250FileIsConvertedThroughImportTmp) {
   EXPECT_EQ(text_of(w->counterLabels[1]->getText()), "2");
 }
 
+TEST(Import, AConversionCutShortImportsNothing) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  const std::string file = harness::make_temp_dir("import") + "/polish.txt";
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "Za\xbf\xf3\xb3\xe6 " + std::to_string(i) + "\tg\xea\x9cl\xb9\r\n";
+  write_file(file, lines);
+  harness::modalResponder responder;
+  choose_file<importDialog>(responder, file, kImportAutoDetect);
+  responder.press("OK");
+  // import.tmp cannot be written whole.
+  with_file_size_limit(100, [w] { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_IMPORT_QA), nullptr); });
+  EXPECT_EQ(titles(responder),
+            (std::vector<std::string>{"Import Questions/Answers From File", "No Items Were Imported"}));
+  EXPECT_NE(responder.text(1).find("could not be converted to UTF-8"), std::string::npos) << responder.text(1);
+  EXPECT_EQ(queue_count(), 0);
+  EXPECT_FALSE(file_exists((s.databaseDir() + "import.tmp").c_str()));
+}
+
 TEST(Import, FormatsCategoriesAndWhatCannotBeImported) {
   REQUIRE_DISPLAY();
   mainWindowSession s;
@@ -448,16 +483,7 @@ TEST(Export, AnOverwriteThatCannotBeWrittenKeepsTheOldFile) {
   responder.press("Select All");
   choose_file<exportDialog>(responder, path, kExportCsv);
   responder.press("Yes");
-  // A file size limit stands in for a full disk.
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4;
-  signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, SIG_DFL);
+  with_file_size_limit(4, [w] { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr); });
   EXPECT_EQ(titles(responder),
             (std::vector<std::string>{"Select categories", "Choose An Unused Filename For Exported Items",
                                       "File Exists"}));
