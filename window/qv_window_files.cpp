@@ -261,6 +261,8 @@ long qv_window::onCmdMergeDatabase(FXObject*, FXSelector, void*) {
   }
   if (result == kMergeDone) {
     if (inputHasUnsavedText()) askSaveUnsavedInput();
+    // The screen goes idle: an item on it keeps what was corrected there.
+    storeScreenEdits();
     goIdleWelcome(lang_text("Merge was successful.", "Złączenie baz nauki zakończono pomyślnie."));
     getApp()->addChore(this, ID_STATUS_COUNTERS);
     return 1;

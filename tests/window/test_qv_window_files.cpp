@@ -283,6 +283,24 @@ TEST(MergeDatabase, MergesADatabaseWithPicturesAndRefusesItself) {
             "Couldn't find database in the selected directory (is there elements.xml file?).");
 }
 
+TEST(MergeDatabase, AnItemOpenForEditingKeepsItsCorrections) {
+  REQUIRE_DISPLAY();
+  const std::string other = harness::make_temp_dir("merged") + "/";
+  make_database(other, {"theirs"});
+  mainWindowSession s;
+  qv_window* w = s.window();
+  element* mine = element_new(3, "ours", "a", 0);
+  w->editItem(mine);
+  ASSERT_EQ(window_mode, kModeEdit);
+  w->questionEditor->setText("ours, corrected");
+  harness::modalResponder responder;
+  choose_directory(responder, other);
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_MERGE_DATABASE), nullptr);
+  EXPECT_EQ(element_count(), 2);
+  EXPECT_EQ(window_mode, kModeIdle);
+  EXPECT_STREQ(mine->q, "ours, corrected");
+}
+
 // ---------------------------------------------------------------------------
 // Import
 
