@@ -113,7 +113,12 @@ FXString export_status(int result, int error) {
 // replace. errno holds the reason of a failure.
 int export_replacing(int (*exporter)(const char*, const category_filter*), const FXString& path,
                      const category_filter* filter) {
-  std::string temporary = std::string(path.text()) + ".XXXXXX";
+  // A short name of its own, so that a long file name still has a
+  // temporary: a rename within one directory is what replaces it whole.
+  const std::string target = path.text();
+  const size_t slash = target.rfind('/');
+  std::string temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                          ".tellumo-export-XXXXXX";
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0) return kExportCannotCreate;
   ::close(fd);

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +68,18 @@ void choose_directory(harness::modalResponder& r, const std::string& path, bool 
         harness::click(createNew ? dialog->selector()->createButton() : dialog->selector()->acceptButton());
       },
       "chose " + path);
+}
+
+// The names in a database directory, sorted, but for the log.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "error.log") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Runs what with files limited to the given size: it stands in for a full
@@ -501,6 +513,7 @@ TEST(Export, AnOverwriteThatCannotBeWrittenKeepsTheOldFile) {
   responder.press("Select All");
   choose_file<exportDialog>(responder, path, kExportCsv);
   responder.press("Yes");
+  const std::vector<std::string> before = names_in(s.databaseDir());
   with_file_size_limit(4, [w] { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr); });
   EXPECT_EQ(titles(responder),
             (std::vector<std::string>{"Select categories", "Choose An Unused Filename For Exported Items",
@@ -508,13 +521,7 @@ TEST(Export, AnOverwriteThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Cannot create file. File too large");
   EXPECT_EQ(harness::read_file(path), "older export");
   // Nothing of the failed export is left beside it.
-  std::vector<std::string> names;
-  if (DIR* d = opendir(s.databaseDir().c_str())) {
-    while (dirent* e = readdir(d))
-      if (strncmp(e->d_name, "export.txt", 10) == 0) names.push_back(e->d_name);
-    closedir(d);
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"export.txt"});
+  EXPECT_EQ(names_in(s.databaseDir()), before);
 }
 
 // ---------------------------------------------------------------------------
