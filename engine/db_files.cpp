@@ -15,7 +15,10 @@
 // - elements.xml: a line scanner reads it, not an XML parser, so the writer
 //   keeps each tag where the reader looks for it: one <category ...> start
 //   tag per line, the item start tag on one line, <q> and <a> at the start
-//   of their lines. Texts holding '<', '&' or a CR LF go in CDATA; a "]]>"
+//   of their lines. A category's attributes are taken one by one, each
+//   value up to its closing quote, and the writer keeps a font or picture
+//   from ending like the start of another attribute, which older readers,
+//   searching the tag for names, would take for it. Texts holding '<', '&' or a CR LF go in CDATA; a "]]>"
 //   or a CR LF inside one is split across two CDATA sections, which the
 //   reader joins again. The reader takes each text whole, however long it is
 //   written, before cutting it to the store's limit, so whatever the store
@@ -49,6 +52,8 @@ namespace {
 constexpr unsigned kMaxBinNameField = kMaxCategoryName + 2;
 // Longest attribute value (name, font, image) the XML reader takes.
 constexpr size_t kMaxXmlAttribute = 128;
+const char* const kCategoryTextNames[] = {"qfont", "afont", "qimg", "aimg"};
+const char* const kCategoryColourNames[] = {"qbgclr", "abgclr", "qfntclr", "afntclr"};
 constexpr size_t kLineBuffer = 16384;
 constexpr const char kCdataOpen[] = "<![CDATA[";
 constexpr size_t kCdataOpenLen = sizeof kCdataOpen - 1;
@@ -328,10 +333,9 @@ struct xml_writer {
     colour("abgclr", c->abgclr);
     colour("qfntclr", c->qfntclr);
     colour("afntclr", c->afntclr);
-    out.text_attribute("qfont", c->qfont);
-    out.text_attribute("afont", c->afont);
-    out.text_attribute("qimg", c->qimg);
-    out.text_attribute("aimg", c->aimg);
+    const char* texts[] = {c->qfont, c->afont, c->qimg, c->aimg};
+    for (int k = 0; k < 4; ++k)
+      if (texts[k]) out.text_attribute(kCategoryTextNames[k], category_text_value(texts[k]).c_str());
     out.put(">\n\n");
     for (int child : children[i]) category_block(child);
     for (size_t k = first[i]; k < first[i + 1]; ++k) item(by_category[k]);
@@ -617,42 +621,9 @@ bool read_line(FILE* f, char* line, size_t size) {
   return true;
 }
 
-// The text after attr (which ends in ="), up to the next double quote, at
-// most kMaxXmlAttribute characters; null when attr is absent after from.
-// *resume gets the position to search the next attribute from.
-char* quoted_attribute(const char* from, const char* attr, const char** resume) {
-  const char* p = strstr(from, attr);
-  if (!p) return nullptr;
-  p += strlen(attr);
-  const char* end = strchr(p, '"');
-  size_t n = end ? static_cast<size_t>(end - p) : strcspn(p, "\r\n");
-  if (n > kMaxXmlAttribute) n = kMaxXmlAttribute;
-  char* value = static_cast<char*>(xmalloc(n + 1));
-  memcpy(value, p, n);
-  value[n] = 0;
-  *resume = end ? end + 1 : p + n;
-  return value;
-}
-
 void read_category_tag(const char* tag) {
-  const char* pos = tag;
-  char* name = quoted_attribute(tag, "name=\"", &pos);
-  int index = category_stack_push(name ? name : "");
-  free(name);
-  category* c = category_at(index);
-  if (!c) return;
-  struct colour_attr { const char* attr; uint32_t* field; };
-  for (colour_attr ca : {colour_attr{" qbgclr=\"", &c->qbgclr}, colour_attr{" abgclr=\"", &c->abgclr},
-                         colour_attr{" qfntclr=\"", &c->qfntclr}, colour_attr{" afntclr=\"", &c->afntclr}}) {
-    if (char* v = quoted_attribute(pos, ca.attr, &pos)) {
-      *ca.field = parse_color(v);
-      free(v);
-    }
-  }
-  struct text_attr { const char* attr; char** field; };
-  for (text_attr ta : {text_attr{" qfont=\"", &c->qfont}, text_attr{" afont=\"", &c->afont},
-                       text_attr{" qimg=\"", &c->qimg}, text_attr{" aimg=\"", &c->aimg}})
-    replace_text(ta.field, quoted_attribute(pos, ta.attr, &pos));
+  int index = category_stack_push(category_tag_name(tag).c_str());
+  if (category* c = category_at(index)) read_category_attributes(c, tag);
 }
 
 const char* const kItemAttributes[] = {" id=", " tmtrpt=", " stmtrpt=", " livl=", " rllivl=",
@@ -869,6 +840,55 @@ void warn_too_long(FILE* f, long start) {
 }
 
 }  // namespace
+
+// ===========================================================================
+// Category start tags
+
+std::string category_tag_name(const char* tag) {
+  std::string name;
+  bool found = false;
+  scan_attributes(tag, [&](const std::string& attr, const std::string& value) {
+    if (!found && attr == "name") {
+      name = value.substr(0, kMaxXmlAttribute);
+      found = true;
+    }
+  });
+  return name;
+}
+
+void read_category_attributes(category* c, const char* tag) {
+  uint32_t* colours[] = {&c->qbgclr, &c->abgclr, &c->qfntclr, &c->afntclr};
+  char** texts[] = {&c->qfont, &c->afont, &c->qimg, &c->aimg};
+  bool seen[8] = {};
+  // The first of a repeated attribute counts, as it always did.
+  scan_attributes(tag, [&](const std::string& attr, const std::string& value) {
+    for (int k = 0; k < 4; ++k) {
+      if (!seen[k] && attr == kCategoryColourNames[k]) {
+        seen[k] = true;
+        *colours[k] = parse_color(value.c_str());
+      }
+      if (!seen[4 + k] && attr == kCategoryTextNames[k]) {
+        seen[4 + k] = true;
+        replace_text(texts[k], xstrdup(category_text_value(value.c_str()).c_str()));
+      }
+    }
+  });
+}
+
+std::string category_text_value(const char* value) {
+  std::string v(value, std::min(strcspn(value, "\"\r\n"), kMaxXmlAttribute));
+  if (!v.empty() && v.back() == '=') {
+    for (const char* const* names : {kCategoryColourNames, kCategoryTextNames})
+      for (int k = 0; k < 4; ++k) {
+        std::string start = std::string(" ") + names[k] + "=";
+        if (v.size() >= start.size() && v.compare(v.size() - start.size(), start.size(), start) == 0) {
+          v.pop_back();
+          return v;
+        }
+      }
+  }
+  return v;
+}
 
 // ===========================================================================
 // Saving

@@ -265,9 +265,14 @@ int convert_to_utf8_file(utf8_temp_file& holder, const char* path, const char* t
   if (code == kEncodingUnknown) return code;
   // No temporary to release afterwards: that would remove the file itself.
   if (same_file(path, temp_path)) return 1;
+  if (convert_with_codec(temp_path, path, code)) {
+    // A copy cut short (a full disk) would be read as the whole file.
+    remove(temp_path);
+    return 1;
+  }
   holder.path = temp_path;
   holder.temporary = true;
-  return convert_with_codec(temp_path, path, code) ? 1 : 0;
+  return 0;
 }
 
 void utf8_temp_file_release(utf8_temp_file& holder) {

@@ -26,7 +26,8 @@ struct utf8_temp_file {
 int encoding_detect(const char* path);
 // Fills holder with the file to read (path itself, or temp_path holding the
 // converted text). Returns the detected code for UTF-8 and unknown files, and
-// for converted ones 0 or 1 as convert_with_codec (1: failure).
+// for converted ones 0 or 1 as convert_with_codec (1: failure, holder empty
+// and no temp_path left).
 int convert_to_utf8_file(utf8_temp_file& holder, const char* path, const char* temp_path);
 void utf8_temp_file_release(utf8_temp_file& holder);
 // Converts src (in the given encoding code, 2-5, 7 or 8) to UTF-8 in dst

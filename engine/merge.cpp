@@ -38,7 +38,6 @@ namespace {
 
 constexpr size_t kLineBuffer = 16384;
 constexpr size_t kCopyBlock = 16384;
-constexpr size_t kMaxAttributeChars = 128;
 constexpr int kSecondsPerDay = 86400;
 // user_cases.bin: five little-endian float32 per case.
 constexpr size_t kCaseBytes = 20;
@@ -47,50 +46,6 @@ constexpr size_t kCaseBytes = 20;
 constexpr int kItemAttributes = 10;
 const char* const kItemAttributeNames[kItemAttributes] = {
     " id=", " tmtrpt=", " stmtrpt=", " livl=", " rllivl=", " ivl=", " rp=", " gr=", " sstick=", " hstick="};
-
-std::string attribute_text(const char* p) {
-  const char* end = strchr(p, '"');
-  size_t n = end ? static_cast<size_t>(end - p) : strcspn(p, "\r\n");
-  if (n > kMaxAttributeChars) n = kMaxAttributeChars;
-  return std::string(p, n);
-}
-
-void replace_text(char*& field, const std::string& value) {
-  free(field);
-  field = xstrdup(value.c_str());
-}
-
-// Applies the category attributes of the line, each searched after the
-// previous one found, where the file has them.
-void read_category_attributes(category* c, const char* line) {
-  const char* pos = line;
-  struct colour_attr {
-    const char* name;
-    uint32_t category::*field;
-  };
-  for (const colour_attr& a : {colour_attr{" qbgclr=\"", &category::qbgclr},
-                               colour_attr{" abgclr=\"", &category::abgclr},
-                               colour_attr{" qfntclr=\"", &category::qfntclr},
-                               colour_attr{" afntclr=\"", &category::afntclr}}) {
-    const char* at = strstr(pos, a.name);
-    if (!at) continue;
-    pos = at + strlen(a.name);
-    // Only this attribute's own value: the rest of the line holds the '#'
-    // of the next colour, which parse_color would take instead.
-    c->*a.field = parse_color(attribute_text(pos).c_str());
-  }
-  struct text_attr {
-    const char* name;
-    char* category::*field;
-  };
-  for (const text_attr& a : {text_attr{" qfont=\"", &category::qfont}, text_attr{" afont=\"", &category::afont},
-                             text_attr{" qimg=\"", &category::qimg}, text_attr{" aimg=\"", &category::aimg}}) {
-    const char* at = strstr(pos, a.name);
-    if (!at) continue;
-    pos = at + strlen(a.name);
-    replace_text(c->*a.field, attribute_text(pos));
-  }
-}
 
 struct merge_reader {
   const char* directory;
@@ -104,10 +59,9 @@ struct merge_reader {
   bool next_line() { return fgets(line, sizeof line, file) != nullptr; }
 
   void open_category() {
-    const char* name_at = strstr(line, "name=\"");
-    std::string name = name_at ? attribute_text(name_at + 6) : std::string();
-    int c = category_stack_push(name.c_str());
-    if (category_valid(c)) read_category_attributes(ldb.categories[c], line);
+    const char* tag = strstr(line, "<category ");
+    int c = category_stack_push(category_tag_name(tag).c_str());
+    if (category_valid(c)) read_category_attributes(ldb.categories[c], tag);
   }
 
   void scan_attributes() {

@@ -17,6 +17,53 @@ int load_xml_old(const char* path);
 int merge_old_xml(const char* directory);
 
 struct element;
+struct category;
+
+// The name="value" attributes of a start tag (from its '<' on), in their
+// written order: set(name, value) gets each, the value running to the line's
+// end where its closing quote is missing. A value is never searched for other
+// attributes, so a font holding " abgclr=" stays a font; a quoted text with no
+// name and any other stray text are passed over. Ends at the tag's '>'.
+template <class Set>
+void scan_attributes(const char* tag, Set set) {
+  const char* p = tag;
+  if (*p == '<') p += strcspn(p, " \t\r\n>");
+  for (;;) {
+    p += strspn(p, " \t\r\n");
+    if (!*p || *p == '>') return;
+    if (*p == '"') {
+      const char* end = strchr(p + 1, '"');
+      if (!end) return;
+      p = end + 1;
+      continue;
+    }
+    size_t n = strcspn(p, "= \t\r\n>\"");
+    std::string name(p, n);
+    p += n;
+    if (p[0] == '=' && p[1] == '"') {
+      const char* value = p + 2;
+      const char* end = strchr(value, '"');
+      set(name, std::string(value, end ? static_cast<size_t>(end - value) : strcspn(value, "\r\n")));
+      if (!end) return;
+      p = end + 1;
+    } else if (*p == '=') {
+      ++p;
+    }
+  }
+}
+
+// The name attribute of a category start tag ("" where it has none).
+std::string category_tag_name(const char* tag);
+
+// Sets the colours, fonts and pictures a category start tag names.
+void read_category_attributes(category* c, const char* tag);
+
+// A category's font or picture as elements.xml holds it, the reader and the
+// writer alike: at most 128 bytes, up to any quote or line end, and without
+// the '=' of a value that ends like the start of another attribute
+// (" qfont="), which with the closing quote a reader searching the tag for
+// names would take for that attribute.
+std::string category_text_value(const char* value);
 
 // The numeric fields of an element as the XML readers name them; rp and ivl
 // are held to their ranges.

@@ -15,6 +15,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,34 @@ FXString export_status(int result, int error) {
                   result);
       return text;
   }
+}
+
+// An export over an existing file: written whole under a new name beside it
+// first, so that a failed export (a full disk) keeps the file it was to
+// replace. errno holds the reason of a failure.
+int export_replacing(int (*exporter)(const char*, const category_filter*), const FXString& path,
+                     const category_filter* filter) {
+  // A short name of its own, so that a long file name still has a
+  // temporary: a rename within one directory is what replaces it whole.
+  const std::string target = path.text();
+  const size_t slash = target.rfind('/');
+  std::string temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                          ".tellumo-export-XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return kExportCannotCreate;
+  ::close(fd);
+  // The exporter creates its file itself (with the usual permissions) and
+  // never writes over one.
+  remove(temporary.c_str());
+  const int result = exporter(temporary.c_str(), filter);
+  if (result < 0) return result;
+  if (rename(temporary.c_str(), path.text()) != 0) {
+    const int error = errno;
+    remove(temporary.c_str());
+    errno = error;
+    return kExportCannotCreate;
+  }
+  return result;
 }
 
 // The open dialog of both database commands, preset to the open database.
@@ -237,6 +266,8 @@ long qv_window::onCmdMergeDatabase(FXObject*, FXSelector, void*) {
   }
   if (result == kMergeDone) {
     if (inputHasUnsavedText()) askSaveUnsavedInput();
+    // The screen goes idle: an item on it keeps what was corrected there.
+    storeScreenEdits();
     goIdleWelcome(lang_text("Merge was successful.", "Złączenie baz nauki zakończono pomyślnie."));
     getApp()->addChore(this, ID_STATUS_COUNTERS);
     return 1;
@@ -290,7 +321,15 @@ long qv_window::onCmdImportQA(FXObject*, FXSelector, void*) {
 
   utf8_temp_file holder;
   const std::string temporary = data_path("import.tmp");
-  convert_to_utf8_file(holder, file.text(), temporary.c_str());
+  const int encoding = convert_to_utf8_file(holder, file.text(), temporary.c_str());
+  if (holder.path.empty() && encoding != kEncodingUnknown) {
+    no_items_imported(this,
+                      "The file could not be converted to UTF-8 in the database directory.\nPlease make sure "
+                      "there is enough free disk space.",
+                      "Nie udało się przekonwertować pliku do UTF-8 w katalogu bazy nauki.\nUpewnij się, że "
+                      "jest wystarczająco dużo wolnego miejsca na dysku.");
+    return 1;
+  }
   if (holder.path.empty()) {
     FXMessageBox::warning(this, MBOX_OK, lang_text("Bad Encoding", "Złe kodowanie"), "%s",
                           lang_text("The file is not encoded in UTF-8, thus cannot be read by Tellumo, sorry.",
@@ -377,8 +416,8 @@ long qv_window::onCmdExportQA(FXObject*, FXSelector, void*) {
     setStatusText(lang_text("Nothing to export", "Nie ma nic do wyeksportowania."));
     return 1;
   }
-  // The old file goes only once the export is sure to be written: a Cancel
-  // at the warning below keeps it.
+  // The old file is replaced only by a whole export: a Cancel at the warning
+  // below, or a failed write, keeps it.
   if (format == kExportTsv && any_item_breaks_lines() &&
       FXMessageBox::warning(
           this, MBOX_OK_CANCEL, lang_text("Warning", "Ostrzeżenie"), "%s",
@@ -389,9 +428,8 @@ long qv_window::onCmdExportQA(FXObject*, FXSelector, void*) {
                     "tabulacji.\nFormat pliku rozdzielony znakiem tabulacji nie wspiera elementów z tymi "
                     "znakami.\nMożesz jednak kontyuować jeśli wiesz co robisz.")) != MBOX_CLICKED_OK)
     return 1;
-  if (exists) remove(path.text());
   errno = 0;
-  const int result = exporter(path.text(), filter);
+  const int result = exists ? export_replacing(exporter, path, filter) : exporter(path.text(), filter);
   const int error = errno;
   setStatusText(export_status(result, error));
   return 1;

@@ -399,6 +399,48 @@ TEST_F(DbFiles, XmlReaderFailsOnBrokenItemsAndLeavesNothing) {
   }
 }
 
+// A category's colours, fonts and pictures are each its own attribute's value,
+// wherever it stands in the tag, and are saved so that no reader (nor an older
+// one that searches the tag for names) takes a value's text for another
+// attribute: what loads saves and loads again as the same category.
+TEST_F(DbFiles, CategoryAttributesAreTheirOwnAndSaveUnambiguously) {
+  struct Case {
+    const char* tag;
+    uint32_t qbgclr, abgclr;
+    const char *qfont, *afont;
+    const char* written;
+  } cases[] = {
+      // Values the line's end cuts, ending like the start of the next attribute.
+      {"<category name=\"W\" qfont=\"Serif\" afont=\"Sans abgclr=\n", 0, 0, "Serif", "Sans abgclr",
+       "<category name=\"W\" qfont=\"Serif\" afont=\"Sans abgclr\">"},
+      {"<category name=\"W\" afont=\"x qfont=\n", 0, 0, nullptr, "x qfont", "<category name=\"W\" afont=\"x qfont\">"},
+      // Out of the written order, with stray text between.
+      {"<category afont=\"A b\" junk abgclr=x \"qfont=\" qbgclr=\"#ff0000\" name=\"W\">\n", 0xFF0000FFu, 0, nullptr,
+       "A b", "<category name=\"W\" qbgclr=\"#ff0000\" afont=\"A b\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    erase_memory_after_ll();
+    categories_free();
+    write_file(xml(), xml_file("12", std::string(c.tag) + "</category>\n"));
+    ASSERT_EQ(load_xml(xml().c_str()), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      category* w = category_at(category_find_or_add("W", -1));
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->qbgclr, c.qbgclr);
+      EXPECT_EQ(w->abgclr, c.abgclr);
+      EXPECT_STREQ(w->qfont ? w->qfont : "", c.qfont ? c.qfont : "");
+      EXPECT_STREQ(w->afont, c.afont);
+      EXPECT_EQ(w->qfntclr | w->afntclr, 0u);
+      EXPECT_EQ(w->qimg, nullptr);
+      if (pass == 0) {
+        reload(load_xml, xml());
+        EXPECT_NE(read_file(xml()).find(std::string(c.written) + "\n"), std::string::npos) << read_file(xml());
+      }
+    }
+  }
+}
+
 TEST(XmlScanners, SmallHelpers) {
   EXPECT_EQ(parse_color("#ff8001"), 0xFF0180FFu);
   EXPECT_EQ(parse_color("#f"), 0xFF00000Fu);

@@ -77,6 +77,22 @@ TEST_F(Merge, LaterDatabaseIsShiftedIntoOurDaysAndJoinsTheSameNamedCategory) {
   EXPECT_STREQ("queued", ldb.queue->q);
 }
 
+// The other database's category attributes are each its own, in any order,
+// and a value ending like the start of another attribute is kept as the
+// writer will save it, so no reader takes it for that attribute.
+TEST_F(Merge, CategoryAttributesAreTheirOwnWhateverTheirOrder) {
+  write_file(other + "elements.xml",
+             current_xml(kOurStart, "<category name=\"Pics\" qimg=\"p.png\" abgclr=\"#00ff00\">\n</category>\n"
+                                    "<category name=\"Extra\" afont=\"Sans qfont=\n</category>\n"));
+  ASSERT_EQ(kMergeDone, merge_db(other.c_str()));
+  const category* pics = ldb.categories[category_find_or_add("Pics", -1)];
+  EXPECT_EQ(0xFF00FF00u, pics->abgclr);
+  EXPECT_STREQ("p.png", pics->qimg);
+  const category* extra = ldb.categories[category_find_or_add("Extra", -1)];
+  EXPECT_EQ(nullptr, extra->qfont);
+  EXPECT_STREQ("Sans qfont", extra->afont);
+}
+
 TEST_F(Merge, EarlierDatabaseMovesOurStartBack) {
   write_file(other + "elements.xml", current_xml(kOurStart - 10 * kDay, kWordsBody));
   EXPECT_EQ(kMergeDone, merge_db(other.c_str()));

@@ -5,12 +5,15 @@
 // warning; and the Help menu's windows.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,33 @@ void choose_directory(harness::modalResponder& r, const std::string& path, bool 
         harness::click(createNew ? dialog->selector()->createButton() : dialog->selector()->acceptButton());
       },
       "chose " + path);
+}
+
+// The names in a database directory, sorted, but for the log.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "error.log") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs what with files limited to the given size: it stands in for a full
+// disk.
+template <class F>
+void with_file_size_limit(rlim_t bytes, F what) {
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = bytes;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  what();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 // Answers an import or export dialog with a file name and a format.
@@ -265,6 +295,24 @@ TEST(MergeDatabase, MergesADatabaseWithPicturesAndRefusesItself) {
             "Couldn't find database in the selected directory (is there elements.xml file?).");
 }
 
+TEST(MergeDatabase, AnItemOpenForEditingKeepsItsCorrections) {
+  REQUIRE_DISPLAY();
+  const std::string other = harness::make_temp_dir("merged") + "/";
+  make_database(other, {"theirs"});
+  mainWindowSession s;
+  qv_window* w = s.window();
+  element* mine = element_new(3, "ours", "a", 0);
+  w->editItem(mine);
+  ASSERT_EQ(window_mode, kModeEdit);
+  w->questionEditor->setText("ours, corrected");
+  harness::modalResponder responder;
+  choose_directory(responder, other);
+  w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_MERGE_DATABASE), nullptr);
+  EXPECT_EQ(element_count(), 2);
+  EXPECT_EQ(window_mode, kModeIdle);
+  EXPECT_STREQ(mine->q, "ours, corrected");
+}
+
 // ---------------------------------------------------------------------------
 // Import
 
@@ -293,6 +341,26 @@ TEST(Import, AWindows1250FileIsConvertedThroughImportTmp) {
   harness::pump(50);
   EXPECT_TRUE(w->newButton->shown());
   EXPECT_EQ(text_of(w->counterLabels[1]->getText()), "2");
+}
+
+TEST(Import, AConversionCutShortImportsNothing) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  const std::string file = harness::make_temp_dir("import") + "/polish.txt";
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "Za\xbf\xf3\xb3\xe6 " + std::to_string(i) + "\tg\xea\x9cl\xb9\r\n";
+  write_file(file, lines);
+  harness::modalResponder responder;
+  choose_file<importDialog>(responder, file, kImportAutoDetect);
+  responder.press("OK");
+  // import.tmp cannot be written whole.
+  with_file_size_limit(100, [w] { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_IMPORT_QA), nullptr); });
+  EXPECT_EQ(titles(responder),
+            (std::vector<std::string>{"Import Questions/Answers From File", "No Items Were Imported"}));
+  EXPECT_NE(responder.text(1).find("could not be converted to UTF-8"), std::string::npos) << responder.text(1);
+  EXPECT_EQ(queue_count(), 0);
+  EXPECT_FALSE(file_exists((s.databaseDir() + "import.tmp").c_str()));
 }
 
 TEST(Import, FormatsCategoriesAndWhatCannotBeImported) {
@@ -431,6 +499,29 @@ TEST(Export, AskesBeforeOverwritingAndWarnsOfTabsInQueuedItems) {
   choose_file<exportDialog>(responder, dangling, kExportQA);
   w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr);
   EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Cannot create file. No such file or directory");
+}
+
+TEST(Export, AnOverwriteThatCannotBeWrittenKeepsTheOldFile) {
+  REQUIRE_DISPLAY();
+  mainWindowSession s;
+  qv_window* w = s.window();
+  element_new(3, "one", "1", 0);
+  element_new(3, "two", "2", 0);
+  const std::string path = s.databaseDir() + "export.txt";
+  write_file(path, "older export");
+  harness::modalResponder responder;
+  responder.press("Select All");
+  choose_file<exportDialog>(responder, path, kExportCsv);
+  responder.press("Yes");
+  const std::vector<std::string> before = names_in(s.databaseDir());
+  with_file_size_limit(4, [w] { w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_EXPORT_QA), nullptr); });
+  EXPECT_EQ(titles(responder),
+            (std::vector<std::string>{"Select categories", "Choose An Unused Filename For Exported Items",
+                                      "File Exists"}));
+  EXPECT_EQ(text_of(w->statusLine->getNormalText()), "Cannot create file. File too large");
+  EXPECT_EQ(harness::read_file(path), "older export");
+  // Nothing of the failed export is left beside it.
+  EXPECT_EQ(names_in(s.databaseDir()), before);
 }
 
 // ---------------------------------------------------------------------------

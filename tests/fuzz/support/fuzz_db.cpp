@@ -20,6 +20,7 @@
 #include "engine/lifecycle.h"
 #include "engine/queue_file.h"
 #include "engine/db_files.h"
+#include "engine/old_xml.h"
 #include "engine/scheduler.h"
 #include "engine/selection.h"
 #include "engine/store.h"
@@ -379,8 +380,10 @@ int category_depth() {
 
 namespace {
 
+// What elements.xml keeps as it is: at most 128 bytes, no quote or line end,
+// and no end like the start of another attribute (" qfont=").
 bool attribute_fits(const char* value) {
-  return !value || (strlen(value) <= 128 && !strpbrk(value, "\"\r\n"));
+  return !value || category_text_value(value) == value;
 }
 
 }  // namespace

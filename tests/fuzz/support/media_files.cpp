@@ -11,8 +11,11 @@ namespace fuzz {
 
 void check_media_files(const char* what, bool queue_append) {
   for (const std::string& name : list_files(dirs().db)) {
-    FUZZ_CHECK(name.find(".part-") == std::string::npos, "%s: a half-received file %s stayed", what,
-               name.c_str());
+    // A transfer's temporary file is its target's name + ".part-XXXXXX"; a
+    // directory the server named may hold ".part-" too, which is no leftover.
+    size_t part = name.rfind(".part-");
+    FUZZ_CHECK(part == std::string::npos || part + 12 != name.size() || name.find('/', part) != std::string::npos,
+               "%s: a half-received file %s stayed", what, name.c_str());
     if (baseline_file_names().count(name) || (queue_append && name == "queue-append.txt")) continue;
     size_t dot = name.rfind('.');
     size_t slash = name.rfind('/');

@@ -1,6 +1,6 @@
 // What the network may leave in the database directory: the baseline's
 // files and media files (by extension) only, below the directory, and no
-// half-received file (".part-").
+// half-received file (a name ending in ".part-XXXXXX").
 #pragma once
 
 namespace fuzz {
