@@ -1,5 +1,6 @@
 #include "fuzz/support/media_files.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -11,11 +12,15 @@ namespace fuzz {
 
 void check_media_files(const char* what, bool queue_append) {
   for (const std::string& name : list_files(dirs().db)) {
-    // A transfer's temporary file is its target's name + ".part-XXXXXX"; a
-    // directory the server named may hold ".part-" too, which is no leftover.
+    // A transfer's temporary file is its target's name + ".part-XXXXXX", six
+    // letters or digits as mkstemp makes them; a name the server gave may
+    // hold ".part-" too (in a directory, or as "x.part-1.png"), which is no
+    // leftover.
     size_t part = name.rfind(".part-");
-    FUZZ_CHECK(part == std::string::npos || part + 12 != name.size() || name.find('/', part) != std::string::npos,
-               "%s: a half-received file %s stayed", what, name.c_str());
+    bool temporary = part != std::string::npos && part + 12 == name.size();
+    for (size_t i = part + 6; temporary && i < name.size(); ++i)
+      temporary = isalnum(static_cast<unsigned char>(name[i])) != 0;
+    FUZZ_CHECK(!temporary, "%s: a half-received file %s stayed", what, name.c_str());
     if (baseline_file_names().count(name) || (queue_append && name == "queue-append.txt")) continue;
     size_t dot = name.rfind('.');
     size_t slash = name.rfind('/');
