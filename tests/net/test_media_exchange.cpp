@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,16 +73,7 @@ class Media : public sync_test {
     settle_server();
     return result;
   }
-  bool server_completed() {
-    for (int waited_ms = 0;; waited_ms += 10) {
-      {
-        std::lock_guard<std::mutex> lock(server->mutex);
-        if (st->completed) return true;
-      }
-      if (waited_ms >= 5000) return false;
-      usleep(10 * 1000);
-    }
-  }
+
   media_server_state* st = nullptr;
 };
 
@@ -125,9 +115,7 @@ TEST_F(Media, ExchangeSendsTheListAndAskedFilesAndReceivesNewOnes) {
   EXPECT_EQ(1, sent);
   EXPECT_EQ(2, received);
   EXPECT_EQ(0, too_big);
-  // The server marks the exchange complete after its last bytes are out,
-  // which can be after the client has read them.
-  EXPECT_TRUE(server_completed());
+  EXPECT_TRUE(st->completed);  // exchange() waited for the server to settle
   EXPECT_EQ(300u, st->shrink_kib);
   EXPECT_EQ(1024u, st->size_limit);
   ASSERT_EQ(2u, st->client_list.size());
