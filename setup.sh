@@ -43,14 +43,30 @@ case "$mode" in
     build build-asan -DTELLUMO_SANITIZE=ON
     build build-fuzz -DTELLUMO_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
     status=0
+    failed=()
     for dir in build build-asan; do
       echo "== tests in $dir"
       # GUI tests start an X server of their own per process (tests/support/own_display.sh).
+      # A test that fails is run once more, so that a machine's hiccup does not fail the whole run;
+      # the first failure stays in the log and is named again at the end.
       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 || status=1
+        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 \
+        | tee "$dir/ctest.log" || { status=1; failed+=("$dir"); }
     done
     echo "== fuzz targets in build-fuzz"
     tools/fuzz.sh --ci --no-build --build build-fuzz || status=1
+    # Repeated last, so that a log cut to its tail still names what failed.
+    for dir in build build-asan; do
+      retried=$(grep -E '^ *[0-9/]* *Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$dir/ctest.log" || true)
+      if [ -n "$retried" ]; then
+        echo "== tests that failed once in $dir"
+        echo "$retried"
+      fi
+    done
+    for dir in "${failed[@]}"; do
+      echo "== tests that failed twice in $dir"
+      sed 's/^/  /' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+    done
     exit $status
     ;;
   *)

@@ -87,7 +87,8 @@ for name in "${targets[@]}"; do
 done
 wait
 
-# The report: libFuzzer's final statistics and its last coverage line.
+# The report: libFuzzer's final statistics and its last coverage line. Written to the file first and
+# shown after, because a block piped into tee runs in a subshell and its status would never reach us.
 status=0
 report="$work/report.txt"
 {
@@ -108,7 +109,8 @@ report="$work/report.txt"
       "$(final_stat slowest_unit_time_sec)" "$findings"
     [ "$findings" = 0 ] || status=1
   done
-} | tee "$report"
+} >"$report"
+cat "$report"
 if [ "$status" != 0 ]; then
   echo "findings: see the artifacts and logs above; replay one with $build/fuzz/fuzz_<target> <file>"
   for name in "${targets[@]}"; do
