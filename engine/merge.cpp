@@ -219,6 +219,13 @@ int merge_rest(const char* directory) {
   return kMergeDone;
 }
 
+// Day numbers are 16 bits. A move that would leave that range stops at its
+// edge: wrapping round would turn a far-off day into today or the other way
+// round, and put the element out of order in the due list.
+int clamped_day(int day) { return std::min(std::max(day, 0), 0xFFFF); }
+
+uint16_t moved_day(uint16_t day, int by) { return static_cast<uint16_t>(clamped_day(day + by)); }
+
 }  // namespace
 
 void merge_element(element* e, int offset, const char* directory) {
@@ -232,8 +239,8 @@ void merge_element(element* e, int offset, const char* directory) {
     free(e);
     return;
   }
-  e->tmtrpt = static_cast<uint16_t>(e->tmtrpt + offset);
-  e->stmtrpt = static_cast<uint16_t>(e->stmtrpt + offset);
+  e->tmtrpt = moved_day(e->tmtrpt, offset);
+  e->stmtrpt = moved_day(e->stmtrpt, offset);
   copy_item_media(e->q, e->a, directory);
   element_insert_sorted(e);
   ++ldb.element_count;
@@ -241,20 +248,20 @@ void merge_element(element* e, int offset, const char* directory) {
 
 void shift_days(int n) {
   for (element* e = ldb.elements; e; e = e->next) {
-    e->tmtrpt = static_cast<uint16_t>(e->tmtrpt - n);
-    e->stmtrpt = static_cast<uint16_t>(e->stmtrpt - n);
+    e->tmtrpt = moved_day(e->tmtrpt, -n);
+    e->stmtrpt = moved_day(e->stmtrpt, -n);
   }
   due_index_invalidate();  // every element now stands under another day
   ldb.time_of_start = static_cast<uint32_t>(ldb.time_of_start + static_cast<int64_t>(n) * kSecondsPerDay);
 }
 
 int merge_day_offset(uint32_t other_start) {
-  uint16_t ours = static_cast<uint16_t>(today());
+  int ours = clamped_day(today());
   uint32_t saved = ldb.time_of_start;
   ldb.time_of_start = other_start;
-  uint16_t theirs = static_cast<uint16_t>(today());
+  int theirs = clamped_day(today());
   ldb.time_of_start = saved;
-  int d = static_cast<int>(ours) - static_cast<int>(theirs);
+  int d = ours - theirs;
   if (d < 0) {
     shift_days(d);
     return 0;

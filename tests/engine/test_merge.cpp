@@ -102,6 +102,46 @@ TEST_F(Merge, EarlierDatabaseMovesOurStartBack) {
   EXPECT_EQ(5, find("dom")->tmtrpt);
 }
 
+// Day numbers are 16 bits: a move past either edge stops there instead of
+// wrapping round, and the due list stays in order.
+TEST_F(Merge, DayMovesStopAtTheEdgesOfTheDayRange) {
+  element* far = element_new(4, "far", "far", words);
+  element_unlink(far);
+  far->id = 1;
+  far->tmtrpt = far->stmtrpt = 65530;
+  element_insert_sorted(far);
+  auto body = [](const char* id, const char* due) {
+    std::string b = kWordsBody;
+    b.replace(b.find("1600000000"), 10, id);
+    b.replace(b.find("tmtrpt=\"5\""), 10, std::string("tmtrpt=\"") + due + "\"");
+    return b;
+  };
+  struct Case {
+    const char* what;
+    uint32_t their_start;
+    std::string body;
+    uint32_t id;
+    int due;
+  } cases[] = {
+      // Our day 30; their start lies ahead, so each of their days counts as today.
+      {"begun in the future", kNow + 400 * kDay, body("1700000001", "5"), 1700000001, 35},
+      // Ours move 10 days on: the far one stops at the last day.
+      {"begun earlier", kOurStart - 10 * kDay, body("1700000002", "5"), 1, 65535},
+      // Our day is now 40, theirs 20.
+      {"begun later", kOurStart + 10 * kDay, body("1700000003", "65533"), 1700000003, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(other + "elements.xml", current_xml(c.their_start, c.body));
+    ASSERT_EQ(kMergeDone, merge_db(other.c_str()));
+    const element* e = ldb.elements;
+    while (e && e->id != c.id) e = e->next;
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(c.due, e->tmtrpt);
+    for (e = ldb.elements; e && e->next; e = e->next) ASSERT_LE(e->tmtrpt, e->next->tmtrpt);
+  }
+}
+
 TEST_F(Merge, TrainingCasesJoinTheCasesInMemoryAndSurviveClosing) {
   const float ours[5] = {0.4f, 0.4f, 0.2f, 0.6f, 0.5f};
   write_file(db + "user_cases.bin", std::string(reinterpret_cast<const char*>(ours), sizeof ours));
