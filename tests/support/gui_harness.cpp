@@ -265,6 +265,29 @@ std::string install_fake_program(const std::string& name, int status) {
   return log;
 }
 
+std::vector<std::string> wait_for_calls(const std::string& log, size_t count, int max_milliseconds) {
+  const FXlong deadline = now_ms() + max_milliseconds;
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    // Only whole lines: a call may be halfway through writing its own.
+    if (FILE* f = fopen(log.c_str(), "r")) {
+      std::string line;
+      for (int c; (c = fgetc(f)) != EOF;) {
+        if (c != '\n') {
+          line += static_cast<char>(c);
+        } else {
+          lines.push_back(line);
+          line.clear();
+        }
+      }
+      fclose(f);
+    }
+    if (lines.size() >= count || now_ms() >= deadline) return lines;
+    pump(10);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Widget lookups
 

@@ -977,8 +977,9 @@ TEST(ShowItems, PicturesSoundsAndExecBlocks) {
   ASSERT_NE(w->questionImageView->getImage(), nullptr);
   EXPECT_EQ(w->questionImageView->getImage()->getWidth(), 40);
   EXPECT_EQ(commands_run, std::vector<std::string>{"echo shown"});
-  harness::pump(300);
-  EXPECT_NE(harness::read_file(player).find(dir + "s.wav"), std::string::npos);
+  const std::vector<std::string> played = harness::wait_for_calls(player, 1);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_NE(played[0].find(dir + "s.wav"), std::string::npos);
 
   EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_pictures_question");
