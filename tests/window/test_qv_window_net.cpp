@@ -37,6 +37,7 @@ using nettest::netWindowTest;
 
 constexpr uint32_t kServerStart = 1600000000;
 const char kProgressTitle[] = "Synchronizing Data";
+const char kProgressTitlePolish[] = "Synchronizacja danych";
 
 void local_data() {
   const int german = category_find_or_add("German", 0);
@@ -75,7 +76,10 @@ class NetCommands : public netWindowTest {
   std::vector<shown> run(FXSelector id, std::vector<std::string> presses = {}, bool chore = false,
                          std::function<void(FXTopWindow*)> look = nullptr) {
     harness::modalResponder responder;
+    // The progress box is modal while the transfer runs: a slow one is up
+    // when the responder looks.
     responder.ignoreTitle(kProgressTitle);
+    responder.ignoreTitle(kProgressTitlePolish);
     if (look) responder.act(look, "look");
     for (const std::string& p : presses) responder.press(p);
     w->handle(w, FXSEL(chore ? SEL_CHORE : SEL_COMMAND, id), nullptr);
