@@ -142,7 +142,8 @@ public:
   enum { ID_DONE = 1 };
 };
 
-FXDEFMAP(pumpTimer) pumpTimerMap[] = {FXMAPFUNC(SEL_TIMEOUT, pumpTimer::ID_DONE, pumpTimer::onTimeout)};
+FXDEFMAP(pumpTimer) pumpTimerMap[] = {FXMAPFUNC(SEL_TIMEOUT, pumpTimer::ID_DONE, pumpTimer::onTimeout),
+                                      FXMAPFUNC(SEL_CHORE, pumpTimer::ID_DONE, pumpTimer::onTimeout)};
 FXIMPLEMENT(pumpTimer, FXObject, pumpTimerMap, ARRAYNUMBER(pumpTimerMap))
 
 }  // namespace
@@ -154,6 +155,15 @@ void pump(int milliseconds) {
   app->addTimeout(&timer, pumpTimer::ID_DONE, milliseconds > 0 ? milliseconds : 1);
   app->runUntil(timer.done);
   app->removeTimeout(&timer, pumpTimer::ID_DONE);
+  // The chores pending now get their turn too. Chores run one per idle turn,
+  // after the queued events: on a loaded machine the time can be over before
+  // they ran. They run in the order they were added, so once a chore added
+  // last has run, every earlier one has (one that adds itself again goes
+  // behind it and is not waited for).
+  pumpTimer last;
+  app->addChore(&last, pumpTimer::ID_DONE);
+  app->runUntil(last.done);
+  app->removeChore(&last, pumpTimer::ID_DONE);
 }
 
 void pump_idle(int max_milliseconds) {

@@ -71,7 +71,8 @@ private:
 };
 
 // Runs the event loop for the given time: events, chores and timers that fall
-// due meanwhile are all handled.
+// due meanwhile are all handled, and then every chore still pending has its
+// turn, however long that takes.
 void pump(int milliseconds = 20);
 // Runs until nothing is pending any more (at most the given time).
 void pump_idle(int max_milliseconds = 500);
