@@ -164,6 +164,10 @@ void pump(int milliseconds) {
   app->addChore(&last, pumpTimer::ID_DONE);
   app->runUntil(last.done);
   app->removeChore(&last, pumpTimer::ID_DONE);
+  // The update handlers run at idle time too, a few widgets per turn, so on
+  // a loaded machine the pass may not have come round to every widget yet.
+  app->forceRefresh();
+  app->flush();
 }
 
 void pump_idle(int max_milliseconds) {

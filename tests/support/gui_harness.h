@@ -72,7 +72,7 @@ private:
 
 // Runs the event loop for the given time: events, chores and timers that fall
 // due meanwhile are all handled, and then every chore still pending has its
-// turn, however long that takes.
+// turn, however long that takes, and the update handlers of every widget run.
 void pump(int milliseconds = 20);
 // Runs until nothing is pending any more (at most the given time).
 void pump_idle(int max_milliseconds = 500);
