@@ -174,7 +174,7 @@ TEST_F(NetCommands, AutosyncOfANeverChangedDatabaseAndCancel) {
   local_data();
   touch_db();
   server->fault.stall_after_bytes = 4 + 6;
-  server->fault.stall_ms = 2500;
+  server->fault.stall_ms = 20000;  // ends when the cancelled client hangs up
   harness::modalResponder responder;
   responder.press("Cancel");
   w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_NET_SYNC), nullptr);
