@@ -272,7 +272,11 @@ TEST_F(BatchTest, LockedDatabaseIsLeftAlone) {
     execl("/bin/sleep", "tellumo-lock-holder", "30", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(100 * 1000);
+  // It holds the lock once it runs under that name, which may take a while on
+  // a loaded machine; until then its command line is this test's.
+  const std::string cmdline = "/proc/" + std::to_string(holder) + "/cmdline";
+  for (int i = 0; i < 3000 && read_file(cmdline).rfind("tellumo-lock-holder", 0) != 0; ++i) usleep(10 * 1000);
+  EXPECT_EQ(read_file(cmdline).rfind("tellumo-lock-holder", 0), 0u);
   uint32_t pid = static_cast<uint32_t>(holder);
   unsigned char bytes[4] = {static_cast<unsigned char>(pid), static_cast<unsigned char>(pid >> 8),
                             static_cast<unsigned char>(pid >> 16), static_cast<unsigned char>(pid >> 24)};

@@ -172,7 +172,7 @@ TEST_F(Lifecycle, LockOfALiveInstanceIsRefused) {
   ASSERT_GT(child, 0);
   // Wait until the child runs under its new command line.
   std::string cmdline_path = "/proc/" + std::to_string(child) + "/cmdline";
-  for (int i = 0; i < 500 && read_file(cmdline_path).rfind("tellumo", 0) != 0; ++i) usleep(10000);
+  for (int i = 0; i < 3000 && read_file(cmdline_path).rfind("tellumo", 0) != 0; ++i) usleep(10000);
   write_lock(child);
   testing::internal::CaptureStderr();
   int result = qv_init(dir.c_str());
@@ -192,7 +192,7 @@ TEST_F(Lifecycle, LockOfAnUnrelatedLiveProcessIsTakenOver) {
     _exit(127);
   }
   std::string cmdline_path = "/proc/" + std::to_string(child) + "/cmdline";
-  for (int i = 0; i < 500 && read_file(cmdline_path).rfind("sleep", 0) != 0; ++i) usleep(10000);
+  for (int i = 0; i < 3000 && read_file(cmdline_path).rfind("sleep", 0) != 0; ++i) usleep(10000);
   write_lock(child);
   int result = qv_init(dir.c_str());
   kill(child, SIGKILL);

@@ -189,15 +189,17 @@ class External : public DbTest {
     setenv("PATH", saved_path.c_str(), 1);
     DbTest::TearDown();
   }
-  // A fake viewer that writes its arguments to a file.
+  // A fake viewer that writes its arguments to a file, whole: the file
+  // appears only once they are all in it.
   void fake_viewer(const char* name) {
     std::string script = bin + name;
-    write_file(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + root + "ran\"\n");
+    write_file(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + root + "ran.part\" && /bin/mv \"" + root + "ran.part\" \"" +
+                           root + "ran\"\n");
     chmod(script.c_str(), 0755);
   }
+  // The viewer runs detached; a loaded machine may take long to start it.
   std::string wait_for_run() {
-    for (int i = 0; i < 200 && !exists(root + "ran"); ++i) usleep(10000);
-    usleep(20000);
+    for (int i = 0; i < 3000 && !exists(root + "ran"); ++i) usleep(10000);
     return read_file(root + "ran");
   }
 };

@@ -164,22 +164,28 @@ TEST_F(HttpGet, EndlessHeadersAndTricklingServersAreGivenUp) {
   server_.on("/long-line", {"HTTP/1.0 200 OK\r\nX: " + std::string(200 * 1024, 'x') + "\r\n\r\nbody", false});
   EXPECT_EQ(kHttpHeaderFailed, http_get_file(url("/long-line").c_str(), target().c_str()));
 
+  // Each answer would trickle for 20 s; the limit ends it after one. What
+  // comes before the trickle arrives at once, so that a loaded machine
+  // cannot move the point where the limit strikes into the header.
   http_request_limit_ms = 1000;
+  const std::string status = "HTTP/1.0 200 OK\r\n";
+  const std::string known = status + "Content-Length: 2000\r\n\r\n";
   struct Case {
     const char* path;
     std::string bytes;
+    size_t at_once;
     int result;
   } cases[] = {
-      {"/slow-header", "HTTP/1.0 200 OK\r\n" + std::string(200, 'X') + "\r\n\r\nbody", kHttpHeaderFailed},
-      {"/slow-known", "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n" + body_of(200), kHttpBodyFailed},
-      {"/slow-open", "HTTP/1.0 200 OK\r\n\r\n" + body_of(200), kHttpBodyBroken},
+      {"/slow-header", status + std::string(2000, 'X') + "\r\n\r\nbody", status.size(), kHttpHeaderFailed},
+      {"/slow-known", known + body_of(2000), known.size(), kHttpBodyFailed},
+      {"/slow-open", status + "\r\n" + body_of(2000), status.size() + 2, kHttpBodyBroken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    server_.on(c.path, {c.bytes, false, 0, 10});
+    server_.on(c.path, {c.bytes, false, 0, 10, c.at_once});
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(c.result, http_get_file(url(c.path).c_str(), target().c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(8000));
   }
   EXPECT_FALSE(exists(target()));
 }

@@ -185,7 +185,7 @@ TEST_F(Media, CancelDuringAFileIsReportedAsCancelledAndKeepsTheOldFile) {
   write("old.png", "old content");
   st->send = {{"old.png", std::vector<unsigned char>(200000, 'n')}};
   server->fault.stall_after_bytes = 100000;  // inside the file's bytes
-  server->fault.stall_ms = 1000;
+  server->fault.stall_ms = 20000;  // ends when the cancelled client hangs up
   watched_dir = db_dir;
   net_set_idle_callback(cancel_once_receiving);
   int received = 0, sent = 0;

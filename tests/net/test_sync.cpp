@@ -805,7 +805,9 @@ TEST_F(Sync, StallInTheMiddleTimesOutAndCloses) {
   seed_server_db();
   ldb.last_modified = 0;
   server->fault.stall_after_bytes = 4 + 6 + 12 + 10;
-  server->fault.stall_ms = 4000;  // above the scaled 3 s stall limit
+  // Far above the scaled 3 s stall limit, which the client's half-second
+  // waits notice up to half a second late (the stall ends when it hangs up).
+  server->fault.stall_ms = 20000;
   EXPECT_EQ(sync(1), kSyncConnectionBroken);
   EXPECT_EQ(element_count(), 0);
   EXPECT_FALSE(net_is_connected());
@@ -821,7 +823,7 @@ TEST_F(Sync, CancelFromTheIdleCallbackEndsTheWait) {
   seed_server_db();
   ldb.last_modified = 0;
   server->fault.stall_after_bytes = 4 + 6 + 12 + 10;
-  server->fault.stall_ms = 1200;
+  server->fault.stall_ms = 20000;  // ends when the cancelled client hangs up
   idle_calls = 0;
   net_set_idle_callback(cancel_on_third_call);
   EXPECT_EQ(sync(1), kSyncCancelled);

@@ -142,7 +142,8 @@ public:
   enum { ID_DONE = 1 };
 };
 
-FXDEFMAP(pumpTimer) pumpTimerMap[] = {FXMAPFUNC(SEL_TIMEOUT, pumpTimer::ID_DONE, pumpTimer::onTimeout)};
+FXDEFMAP(pumpTimer) pumpTimerMap[] = {FXMAPFUNC(SEL_TIMEOUT, pumpTimer::ID_DONE, pumpTimer::onTimeout),
+                                      FXMAPFUNC(SEL_CHORE, pumpTimer::ID_DONE, pumpTimer::onTimeout)};
 FXIMPLEMENT(pumpTimer, FXObject, pumpTimerMap, ARRAYNUMBER(pumpTimerMap))
 
 }  // namespace
@@ -154,6 +155,19 @@ void pump(int milliseconds) {
   app->addTimeout(&timer, pumpTimer::ID_DONE, milliseconds > 0 ? milliseconds : 1);
   app->runUntil(timer.done);
   app->removeTimeout(&timer, pumpTimer::ID_DONE);
+  // The chores pending now get their turn too. Chores run one per idle turn,
+  // after the queued events: on a loaded machine the time can be over before
+  // they ran. They run in the order they were added, so once a chore added
+  // last has run, every earlier one has (one that adds itself again goes
+  // behind it and is not waited for).
+  pumpTimer last;
+  app->addChore(&last, pumpTimer::ID_DONE);
+  app->runUntil(last.done);
+  app->removeChore(&last, pumpTimer::ID_DONE);
+  // The update handlers run at idle time too, a few widgets per turn, so on
+  // a loaded machine the pass may not have come round to every widget yet.
+  app->forceRefresh();
+  app->flush();
 }
 
 void pump_idle(int max_milliseconds) {
@@ -263,6 +277,29 @@ std::string install_fake_program(const std::string& name, int status) {
   write_file(script, "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit " + std::to_string(status) + "\n");
   chmod(script.c_str(), 0700);
   return log;
+}
+
+std::vector<std::string> wait_for_calls(const std::string& log, size_t count, int max_milliseconds) {
+  const FXlong deadline = now_ms() + max_milliseconds;
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    // Only whole lines: a call may be halfway through writing its own.
+    if (FILE* f = fopen(log.c_str(), "r")) {
+      std::string line;
+      for (int c; (c = fgetc(f)) != EOF;) {
+        if (c != '\n') {
+          line += static_cast<char>(c);
+        } else {
+          lines.push_back(line);
+          line.clear();
+        }
+      }
+      fclose(f);
+    }
+    if (lines.size() >= count || now_ms() >= deadline) return lines;
+    pump(10);
+  }
 }
 
 // ---------------------------------------------------------------------------

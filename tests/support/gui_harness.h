@@ -71,7 +71,8 @@ private:
 };
 
 // Runs the event loop for the given time: events, chores and timers that fall
-// due meanwhile are all handled.
+// due meanwhile are all handled, and then every chore still pending has its
+// turn, however long that takes, and the update handlers of every widget run.
 void pump(int milliseconds = 20);
 // Runs until nothing is pending any more (at most the given time).
 void pump_idle(int max_milliseconds = 500);
@@ -94,6 +95,11 @@ void set_seed(unsigned seed);
 // Puts an executable named name first on PATH that appends its arguments,
 // one line per call, to the returned log file and exits with status.
 std::string install_fake_program(const std::string& name, int status = 0);
+// The lines of such a log once it holds count of them. The program runs
+// detached, and a loaded machine may take long to start it: events are
+// pumped meanwhile, for at most the given time, and then the lines there
+// are come back. A short time suits a check that no call comes.
+std::vector<std::string> wait_for_calls(const std::string& log, size_t count, int max_milliseconds = 30000);
 
 // --- Modal dialogs --------------------------------------------------------
 struct modalRecord {

@@ -464,22 +464,6 @@ TEST_F(myTextFixture, HoverOverALinkShowsItsAddress) {
   EXPECT_TRUE(question->getHelpText().empty());
 }
 
-// The lines of a file, waiting up to a second for a detached program.
-std::vector<std::string> lines_of(const std::string& path, size_t want) {
-  std::vector<std::string> lines;
-  for (int tries = 0; tries < 50; ++tries) {
-    lines.clear();
-    if (FILE* f = fopen(path.c_str(), "r")) {
-      char buf[512];
-      while (fgets(buf, sizeof buf, f)) lines.push_back(std::string(buf, strcspn(buf, "\n")));
-      fclose(f);
-    }
-    if (lines.size() >= want) break;
-    harness::pump(20);
-  }
-  return lines;
-}
-
 TEST_F(myTextFixture, LinksOpenOnClickWhenReadOnlyOrWithCtrl) {
   REQUIRE_DISPLAY();
   const std::string browserLog = harness::install_fake_program("sensible-browser");
@@ -490,11 +474,11 @@ TEST_F(myTextFixture, LinksOpenOnClickWhenReadOnlyOrWithCtrl) {
     harness::send_mouse(question, SEL_LEFTBUTTONRELEASE, x, y, state);
   };
   click(0);
-  EXPECT_TRUE(lines_of(browserLog, 1).empty());
+  EXPECT_TRUE(harness::wait_for_calls(browserLog, 1, 1000).empty());
   click(CONTROLMASK);
   question->setEditable(false);
   click(0);
-  EXPECT_EQ(lines_of(browserLog, 2), std::vector<std::string>({"http://x.org/", "http://x.org/"}));
+  EXPECT_EQ(harness::wait_for_calls(browserLog, 2), std::vector<std::string>({"http://x.org/", "http://x.org/"}));
 }
 
 TEST_F(myTextFixture, CaretBlinksOnlyInAnEditableField) {

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fxkeys.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/lang.h"
 #include "support/gui_harness.h"
@@ -296,15 +295,6 @@ TEST_P(widgetFixture, DialogWithAThirdAnswer) {
   EXPECT_EQ(dialog.execute(PLACEMENT_OWNER), 0u);
 }
 
-bool wait_for_file(const std::string& path) {
-  struct stat st;
-  for (int i = 0; i < 200; ++i) {
-    if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
-    harness::pump(10);
-  }
-  return false;
-}
-
 TEST_P(widgetFixture, LinkLabelOpensItsText) {
   REQUIRE_DISPLAY();
   const std::string log = harness::install_fake_program("sensible-browser");
@@ -319,11 +309,9 @@ TEST_P(widgetFixture, LinkLabelOpensItsText) {
   harness::send_mouse(link, SEL_LEFTBUTTONPRESS, 1, 1);
   EXPECT_TRUE(session->app()->hasTimeout(link, FXLinkLabel::ID_TIMEOUT_CURSOR));
   harness::send_mouse(link, SEL_LEFTBUTTONPRESS, 1, 1);  // a second click: one wait
-  ASSERT_TRUE(wait_for_file(log));
-  std::ifstream in(log);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "http://example.org/page");
+  const std::vector<std::string> opened = harness::wait_for_calls(log, 1);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened[0], "http://example.org/page");
   harness::pump(1100);
   EXPECT_FALSE(session->app()->hasTimeout(link, FXLinkLabel::ID_TIMEOUT_CURSOR));
 

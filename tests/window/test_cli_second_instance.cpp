@@ -96,7 +96,7 @@ TEST(CliSecondInstance, RaisesTheRunningInstanceAndExitsWithOne) {
       if (e.type == MapRequest && e.xmaprequest.window == window) raised = true;
     }
   };
-  for (int waited = 0; waited < 3000 && !(raised && !activated.empty()); waited += 10) {
+  for (int waited = 0; waited < 30000 && !(raised && !activated.empty()); waited += 10) {
     drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

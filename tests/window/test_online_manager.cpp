@@ -155,7 +155,7 @@ TEST_F(OnlineManager, TreeLoadsOnExpansionAndAtIdleTimeListingQuestionsOnce) {
   EXPECT_TRUE(m->shown());
   EXPECT_EQ(labels(m->tree->getFirstItem()), (std::vector<std::string>{"Languages", "Science"}));
   // The two top-level categories load one per idle turn.
-  harness::pump(300);
+  nettest::settle(m);
   EXPECT_EQ(requestsFor(7, 1), 1);
   EXPECT_EQ(requestsFor(7, 2), 1);
   EXPECT_EQ(requestsFor(8, 1), 1);
@@ -169,7 +169,7 @@ TEST_F(OnlineManager, TreeLoadsOnExpansionAndAtIdleTimeListingQuestionsOnce) {
   EXPECT_NE(hidden_online_nodes.count(102), 0u);
 
   expand(m, languages);
-  harness::pump(300);
+  nettest::settle(m);
   EXPECT_EQ(m->expandedNodes.count(languages), 1u);
   FXTreeItem* polish = node(m, -3);
   ASSERT_NE(polish, nullptr);
@@ -178,7 +178,7 @@ TEST_F(OnlineManager, TreeLoadsOnExpansionAndAtIdleTimeListingQuestionsOnce) {
   m->tree->collapseTree(languages, TRUE);
   expand(m, languages);
   expand(m, polish);
-  harness::pump(200);
+  nettest::settle(m);
   EXPECT_EQ(requestsFor(7, 1), 1);
   EXPECT_EQ(requestsFor(8, 1), 1);
   EXPECT_EQ(requestsFor(8, 3), 1);
@@ -189,7 +189,7 @@ TEST_F(OnlineManager, ClickShowsTheItemAndFetchesItsAnswerOnDemand) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, -1));
   EXPECT_EQ(question(), "Online Learning Databases.\nCategory: Languages\nItems: 3\nSubcategories: 1");
   EXPECT_EQ(status(), "Network Manager browsing mode.");
@@ -197,7 +197,7 @@ TEST_F(OnlineManager, ClickShowsTheItemAndFetchesItsAnswerOnDemand) {
   click(m, node(m, 101));
   EXPECT_EQ(question(), "dog");
   EXPECT_EQ(answer(), "");
-  harness::pump(300);
+  nettest::settle(m);
   EXPECT_EQ(answer(), "pies");
   EXPECT_EQ(requestsFor(10, 101), 1);
   EXPECT_EQ(current_element, nullptr);
@@ -205,15 +205,15 @@ TEST_F(OnlineManager, ClickShowsTheItemAndFetchesItsAnswerOnDemand) {
   // A second look needs no request.
   click(m, node(m, -1));
   click(m, node(m, 101));
-  harness::pump(100);
+  nettest::settle(m);
   EXPECT_EQ(answer(), "pies");
   EXPECT_EQ(requestsFor(10, 101), 1);
 
   // Texts of other users arrive without <exec> blocks.
   expand(m, node(m, -1));
-  harness::pump(200);
+  nettest::settle(m);
   click(m, node(m, 301));
-  harness::pump(300);
+  nettest::settle(m);
   EXPECT_EQ(answer(), "cze\xc5\x9b\xc4\x87");
   EXPECT_STREQ(online_items[301]->answer, "cze\xc5\x9b\xc4\x87");
 }
@@ -222,7 +222,7 @@ TEST_F(OnlineManager, AnswerFetchWaitsForARunningNetworkWait) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   w->networkWaitDepth = 1;
   m->handle(m, FXSEL(SEL_CHORE, online_manager::ID_CHORE_FETCH_ANSWER), reinterpret_cast<void*>(FXival(101)));
   EXPECT_EQ(requestsFor(10, 101), 0);
@@ -238,7 +238,7 @@ TEST_F(OnlineManager, VisibilityHidesAndRestoresItemsWithTheirProposals) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   // "All" shows the unevaluated item.
   m->visibilityList->setCurrentItem(0);
   m->handle(m->visibilityList, FXSEL(SEL_COMMAND, online_manager::ID_ONLINE_VISIBILITY), reinterpret_cast<void*>(FXival(0)));
@@ -276,7 +276,7 @@ TEST_F(OnlineManager, ParentChainsThatCycleEndAtTheCategory) {
                       question_record(503, 503, 1.0f, "third");
   }
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   FXTreeItem* loops = node(m, -5);
   ASSERT_NE(loops, nullptr);
   EXPECT_EQ(node(m, 501)->getParent(), loops);
@@ -296,7 +296,7 @@ TEST_F(OnlineManager, ThreeSortOrders) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   FXTreeItem* science = node(m, -2);
   expand(m, science);
   auto sort = [&](int order) {
@@ -330,9 +330,9 @@ TEST_F(OnlineManager, ContextMenuRatesAnItemAndKnowsItsAuthor) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, 101));
-  harness::pump(100);
+  nettest::settle(m);
   popup(m, [&](FXMenuPane* pane) {
     EXPECT_EQ(entries(pane), (std::vector<std::string>{"Download...", "Evaluate This Item", "Propose Changes in The Item"}));
     FXMenuCascade* evaluate = static_cast<FXMenuCascade*>(entry_named(pane, "Evaluate This Item"));
@@ -368,7 +368,7 @@ TEST_F(OnlineManager, NewSubcategoryJoinsTheTreeOnce) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, -2));
   harness::modalResponder responder;
   for (int i = 0; i < 2; ++i) {
@@ -390,9 +390,9 @@ TEST_F(OnlineManager, ProposalIsEditedInTheMainWindowAndPublished) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, 101));
-  harness::pump(300);
+  nettest::settle(m);
   m->handle(m, FXSEL(SEL_COMMAND, online_manager::ID_ONLINE_PROPOSE), nullptr);
   EXPECT_FALSE(m->shown());
   EXPECT_EQ(window_mode, kModeOnlineEdit);
@@ -428,12 +428,12 @@ TEST_F(OnlineManager, DownloadCountsDuplicatesAndTakesASubcategoryOnce) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   FXTreeItem* languages = node(m, -1);
   // The category and its own subcategory: Polish comes once, inside.
   click(m, languages);
   expand(m, languages);
-  harness::pump(200);
+  nettest::settle(m);
   m->tree->selectItem(node(m, -3), TRUE);
   harness::modalResponder responder;
   auto pick_root = [](FXTopWindow* top) {
@@ -474,7 +474,7 @@ TEST_F(OnlineManager, DragDataIsATokenOfThisProcess) {
   startWindow();
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   m->tree->selectItem(node(m, -1), TRUE);
   m->tree->selectItem(node(m, 101), TRUE);  // inside a selected node
   m->tree->selectItem(node(m, -2), TRUE);
@@ -506,9 +506,9 @@ TEST_F(OnlineManager, ClosingLeavesAnItemTheUserReviewsAlone) {
   startWindow("", [] { element_new(3, "local question", "local answer", 0); });
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, 101));
-  harness::pump(200);
+  nettest::settle(m);
   // The user goes on to review a local item in the main window, answer not
   // yet shown.
   element* e = element_next(nullptr);
@@ -524,7 +524,7 @@ TEST_F(OnlineManager, ClosingLeavesAnItemTheUserReviewsAlone) {
   w->handle(w, FXSEL(SEL_CHORE, qv_window::ID_DELETE_ONLINE_MANAGER), nullptr);
   EXPECT_EQ(w->onlineManagerWindow, m);
   w->networkWaitDepth = 0;
-  harness::pump(200);
+  for (int waited = 0; waited < 30000 && w->onlineManagerWindow; waited += 10) harness::pump(10);
   EXPECT_EQ(w->onlineManagerWindow, nullptr);
   EXPECT_TRUE(online_items.empty());
 }
@@ -567,7 +567,7 @@ TEST_F(OnlineManager, PolishWindow) {
   ui_language = kLanguagePolish;
   serveTree();
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   EXPECT_EQ(text_of(m->getTitle()), "Menedżer baz nauki online Tellumo");
   EXPECT_TRUE(harness::check_window(m, "online_manager-pl"));
   ui_language = kLanguageEnglish;
@@ -580,10 +580,10 @@ TEST_F(OnlineManager, DownloadShowsNewCategoriesAndItemsInTheOpenKnowledgeManage
   knowledge_manager* km = w->knowledgeManagerWindow;
   ASSERT_NE(km, nullptr);
   online_manager* m = open();
-  harness::pump(300);
+  nettest::settle(m);
   click(m, node(m, -1));
   expand(m, node(m, -1));
-  harness::pump(200);
+  nettest::settle(m);
   harness::modalResponder responder;
   const int local = category_find_or_add("Local", 0);
   responder.act(

@@ -2,9 +2,11 @@
 // network waits, and its version check chore against the loopback server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/lang.h"
@@ -134,17 +136,27 @@ TEST_F(ProgressTest, ChoresRunInsideThePumpWithDepthOneAndNoReentry) {
     tickAfter = pump_tick;
   };
   session->app()->addChore(&probe, 1);
-  net_pump_callback();
+  // One pump ends at the first timer that falls due before the chore's
+  // turn (a loaded machine's X server may still be sending the window's
+  // events too): a network wait pumps at every slice, so pump as it does.
+  int pumps = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       runs == 0 && std::chrono::steady_clock::now() < until;) {
+    net_pump_callback();
+    ++pumps;
+    if (runs == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_LE(pumps, kPumpTickMax);  // the dot's count below has not wrapped
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(depthSeen, 1);
   EXPECT_EQ(tickAfter, tickBefore);
-  EXPECT_EQ(pump_tick, 1);
+  EXPECT_EQ(pump_tick, pumps);
   EXPECT_EQ(w->networkWaitDepth, 0);
 
   // Without a main window the callback is a no-op.
   main_window = nullptr;
   net_pump_callback();
-  EXPECT_EQ(pump_tick, 1);
+  EXPECT_EQ(pump_tick, pumps);
   main_window = w;
 }
 
@@ -173,9 +185,9 @@ protected:
     net_close();
     server.reset();
     if (!answer) {
-      // A port nobody listens on: the server is gone.
-      tsrv::test_server gone;
-      net_test_limits.port = gone.port();
+      // The server is gone: a port nobody listens on (not a stopped
+      // server's, which the kernel may hand to a test running in parallel).
+      net_test_limits.port = nobody.port();
       return;
     }
     server = std::make_unique<tsrv::test_server>();
@@ -190,6 +202,7 @@ protected:
   }
   void check() { w->handle(w, FXSEL(SEL_CHORE, qv_window::ID_CHECK_VERSION), nullptr); }
   std::unique_ptr<tsrv::test_server> server;
+  tsrv::refusing_port nobody;
 };
 
 TEST_F(VersionCheck, Answers) {

@@ -84,10 +84,22 @@ struct savingWindow {
   std::unique_ptr<elementFiles> files;
 };
 
+// Runs the event loop until the save countdown has counted the changes so
+// far, and a save it started has run. A fixed pump can end before the
+// countdown's turn on a loaded machine: two changes would then count once.
+void count_changes(qv_window* w) {
+  FXApp* app = w->getApp();
+  auto pending = [&] {
+    return app->hasChore(w, qv_window::ID_SAVE_COUNTDOWN) || app->hasChore(w, qv_window::ID_SAVE_DB);
+  };
+  for (int waited = 0; waited < 30000 && pending(); waited += 10) harness::pump(10);
+  EXPECT_FALSE(pending()) << "the save chores still wait after 30 s";
+}
+
 // One review as the grading reports it, and the idle turn that counts it.
 void review(qv_window* w) {
   w->setModified(4);
-  harness::pump(20);
+  count_changes(w);
 }
 
 TEST(Saving, FourReviewsOnMainsSaveElementsBinOnlyAndEveryFifthSaveIsFull) {
@@ -108,10 +120,10 @@ TEST(Saving, FourReviewsOnMainsSaveElementsBinOnlyAndEveryFifthSaveIsFull) {
   }
   // Changed items count apart from reviews: two of them on mains.
   w->setModified(1);
-  harness::pump(20);
+  count_changes(w);
   EXPECT_FALSE(files.binWritten());
   w->setModified(2);
-  harness::pump(20);
+  count_changes(w);
   EXPECT_TRUE(files.binWritten());
   EXPECT_TRUE(files.xmlWritten());
 }
@@ -122,7 +134,7 @@ TEST(Saving, RepeatedChangesBeforeTheCountdownRunsCountOnce) {
   qv_window* w = sw.w;
   elementFiles& files = *sw.files;
   for (int i = 0; i < 10; ++i) w->setModified(4);
-  harness::pump(20);
+  count_changes(w);
   EXPECT_FALSE(files.binWritten());
   for (int r = 0; r < 3; ++r) review(w);
   EXPECT_TRUE(files.binWritten());
@@ -170,7 +182,7 @@ TEST(Saving, MinusOneSavesOnlyAtExit) {
   element_new(3, "added", "later", 0);
   for (int i = 0; i < 20; ++i) {
     w->setModified(i % 2 ? 4 : 3);
-    harness::pump(10);
+    count_changes(w);
   }
   EXPECT_FALSE(files.binWritten());
   ASSERT_TRUE(sw.s.close());
@@ -190,9 +202,9 @@ TEST(Saving, AFailedSaveKeepsItsFlagsAndIsRetried) {
   harness::modalResponder responder;
   responder.press("OK");
   w->setModified(1);
-  harness::pump(20);
+  count_changes(w);
   w->setModified(1);
-  harness::pump(100);
+  count_changes(w);
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.seen()[0].title, "Cannot Save Database");
   EXPECT_EQ(w->modifiedMask, 1);
@@ -201,9 +213,9 @@ TEST(Saving, AFailedSaveKeepsItsFlagsAndIsRetried) {
   remove((blocker + "/in-the-way").c_str());
   rmdir(blocker.c_str());
   w->setModified(1);
-  harness::pump(20);
+  count_changes(w);
   w->setModified(1);
-  harness::pump(50);
+  count_changes(w);
   EXPECT_EQ(w->modifiedMask, 0);
   EXPECT_NE(harness::read_file(sw.s.databaseDir() + "elements.xml").find("typed"), std::string::npos);
   EXPECT_EQ(responder.seen().size(), 1u);

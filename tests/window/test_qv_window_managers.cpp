@@ -161,12 +161,17 @@ TEST(qvWindowManagers, SwitchFocusGoesToTheOpenKnowledgeManager) {
   harness::pump(100);
   knowledge_manager* km = win->knowledgeManagerWindow;
   ASSERT_NE(km, nullptr);
+  // A shell has the focus once the X server's FocusIn has come, which a
+  // loaded server may send late.
+  auto gets_focus = [](FXWindow* top) {
+    for (int waited = 0; waited < 30000 && !top->hasFocus(); waited += 10) harness::pump(10);
+    return top->hasFocus();
+  };
   win->setFocus();
-  harness::pump(100);
-  ASSERT_TRUE(win->hasFocus());
+  ASSERT_TRUE(gets_focus(win));
   command(win, qv_window::ID_SWITCH_FOCUS);
-  harness::pump(100);
-  EXPECT_TRUE(km->hasFocus());
+  EXPECT_TRUE(gets_focus(km));
+  // The server sends the FocusOut first.
   EXPECT_FALSE(win->hasFocus());
   km->handle(win, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
   harness::pump(100);

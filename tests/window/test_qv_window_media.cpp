@@ -250,12 +250,7 @@ TEST_F(mediaWindow, ASoundIsCopiedAndPlayedThroughThePlayer) {
   w->questionRow->recalc();
   harness::pump(50);
   ASSERT_TRUE(harness::click(w->questionSoundButton));
-  std::string played;
-  for (int i = 0; i < 200 && played.empty(); ++i) {
-    usleep(10000);
-    played = harness::read_file(log);
-  }
-  EXPECT_EQ(played, "-q " + db + "snds/bell.wav\n");
+  EXPECT_EQ(harness::wait_for_calls(log, 1), std::vector<std::string>{"-q " + db + "snds/bell.wav"});
 
   // A copy that fails keeps the file where it is, and says so.
   mkdir((outside + "folder.wav").c_str(), 0755);

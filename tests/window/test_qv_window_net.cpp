@@ -37,6 +37,7 @@ using nettest::netWindowTest;
 
 constexpr uint32_t kServerStart = 1600000000;
 const char kProgressTitle[] = "Synchronizing Data";
+const char kProgressTitlePolish[] = "Synchronizacja danych";
 
 void local_data() {
   const int german = category_find_or_add("German", 0);
@@ -75,7 +76,10 @@ class NetCommands : public netWindowTest {
   std::vector<shown> run(FXSelector id, std::vector<std::string> presses = {}, bool chore = false,
                          std::function<void(FXTopWindow*)> look = nullptr) {
     harness::modalResponder responder;
+    // The progress box is modal while the transfer runs: a slow one is up
+    // when the responder looks.
     responder.ignoreTitle(kProgressTitle);
+    responder.ignoreTitle(kProgressTitlePolish);
     if (look) responder.act(look, "look");
     for (const std::string& p : presses) responder.press(p);
     w->handle(w, FXSEL(chore ? SEL_CHORE : SEL_COMMAND, id), nullptr);
@@ -170,7 +174,7 @@ TEST_F(NetCommands, AutosyncOfANeverChangedDatabaseAndCancel) {
   local_data();
   touch_db();
   server->fault.stall_after_bytes = 4 + 6;
-  server->fault.stall_ms = 2500;
+  server->fault.stall_ms = 20000;  // ends when the cancelled client hangs up
   harness::modalResponder responder;
   responder.press("Cancel");
   w->handle(w, FXSEL(SEL_COMMAND, qv_window::ID_NET_SYNC), nullptr);

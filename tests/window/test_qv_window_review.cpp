@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -215,6 +216,12 @@ TEST(Review, ButtonsAcceptClicksOnly180msAfterTheyAppear) {
   REQUIRE_DISPLAY();
   auto s = open_window("", [] { add_element("q", "a", 0, kOldId + 1); });
   qv_window* w = s->window();
+  // A pump may run longer than asked on a loaded machine. Read before the
+  // button is shown, this clock has gone at least as far as the delay's
+  // timer: while it shows less than the delay, the timer has not fired.
+  using clock = std::chrono::steady_clock;
+  clock::time_point shown = clock::now();
+  auto within_delay = [&] { return clock::now() - shown < std::chrono::milliseconds(180); };
   command(w, qv_window::ID_REVIEW);
   EXPECT_FALSE(w->okButton->isEnabled());
   EXPECT_NE(harness::press_refusal(w->okButton).find("disabled"), std::string::npos);
@@ -222,11 +229,13 @@ TEST(Review, ButtonsAcceptClicksOnly180msAfterTheyAppear) {
   // answer (the delay guards clicks and keys, which need the button
   // enabled); the click is what is refused.
   harness::pump(100);
-  EXPECT_FALSE(w->okButton->isEnabled());
-  // A second show within the delay restarts it.
+  if (within_delay()) EXPECT_FALSE(w->okButton->isEnabled());
+  // A second show within the delay restarts it: 220 ms after the first
+  // show, the button waits on.
+  shown = clock::now();
   w->showOKButton();
   harness::pump(120);
-  EXPECT_FALSE(w->okButton->isEnabled());
+  if (within_delay()) EXPECT_FALSE(w->okButton->isEnabled());
   harness::pump(120);
   EXPECT_TRUE(w->okButton->isEnabled());
   ASSERT_TRUE(harness::click(w->okButton));
@@ -977,8 +986,9 @@ TEST(ShowItems, PicturesSoundsAndExecBlocks) {
   ASSERT_NE(w->questionImageView->getImage(), nullptr);
   EXPECT_EQ(w->questionImageView->getImage()->getWidth(), 40);
   EXPECT_EQ(commands_run, std::vector<std::string>{"echo shown"});
-  harness::pump(300);
-  EXPECT_NE(harness::read_file(player).find(dir + "s.wav"), std::string::npos);
+  const std::vector<std::string> played = harness::wait_for_calls(player, 1);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_NE(played[0].find(dir + "s.wav"), std::string::npos);
 
   EXPECT_TRUE(harness::check_layout(w));
   harness::maybe_screenshot(w, "review_pictures_question");

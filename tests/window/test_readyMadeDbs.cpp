@@ -294,7 +294,9 @@ TEST_F(ReadyMade, LinksOpenOnlyWebAddresses) {
   EXPECT_EQ(responder.seen()[2].title, "Secure - Info");
   EXPECT_NE(responder.text(2).find("https://info.invalid/secure"), std::string::npos);
   EXPECT_EQ(responder.seen()[4].title, "Secure - License");
-  const std::string opened = harness::read_file(log);
+  // The two web addresses: the browser runs detached.
+  std::string opened;
+  for (const std::string& call : harness::wait_for_calls(log, 2)) opened += call + "\n";
   EXPECT_NE(opened.find("https://shop.invalid/web"), std::string::npos) << opened;
   EXPECT_NE(opened.find("http://info.invalid/web"), std::string::npos) << opened;
   EXPECT_EQ(opened.find("passwd"), std::string::npos) << opened;

@@ -22,6 +22,7 @@ struct scripted_response {
   bool reset = false;  // abort with a reset instead of a close
   int pause_ms = 0;    // wait this long before closing
   int trickle_ms = 0;  // send one byte at a time, this long apart
+  size_t trickle_from = 0;  // the bytes before this offset go at once
 };
 
 class http_server {
@@ -71,12 +72,13 @@ class http_server {
       }
       size_t sent = 0;
       while (sent < r.bytes.size() && !stopping_) {
-        size_t chunk = r.trickle_ms ? 1 : r.bytes.size() - sent;
+        size_t chunk = r.bytes.size() - sent;
+        if (r.trickle_ms) chunk = sent < r.trickle_from ? r.trickle_from - sent : 1;
         // MSG_NOSIGNAL: a client that gave up must not end the test process.
         ssize_t n = send(c, r.bytes.data() + sent, chunk, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
-        if (r.trickle_ms) usleep(r.trickle_ms * 1000);
+        if (r.trickle_ms && sent > r.trickle_from) usleep(r.trickle_ms * 1000);
       }
       if (r.pause_ms) usleep(r.pause_ms * 1000);
       if (r.reset) {

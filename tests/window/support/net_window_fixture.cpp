@@ -4,6 +4,7 @@
 #include "engine/lifecycle.h"
 #include "engine/store.h"
 #include "net/net_api.h"
+#include "net/online_manager.h"
 #include "net/qv_window_pump.h"
 #include "net/session.h"
 #include "window/qv_window.h"
@@ -57,5 +58,19 @@ int netWindowTest::requests(int command) {
 }
 
 std::string netWindowTest::status() const { return w->statusLine->getNormalText().text(); }
+
+void settle(online_manager* m) {
+  FXApp* app = m->getApp();
+  auto busy = [&] {
+    for (FXSelector id : {online_manager::ID_CHORE_LOAD_CHILDREN, online_manager::ID_CHORE_FETCH_ANSWER,
+                          online_manager::ID_CHORE_PREFETCH_NEXT, online_manager::ID_CHORE_PREFETCH_PREVIOUS})
+      if (app->hasChore(m, id)) return true;
+    return false;
+  };
+  for (int waited = 0; waited < 30000 && busy(); waited += 10) harness::pump(10);
+  EXPECT_FALSE(busy()) << "the online manager's chores still run after 30 s";
+  // What the chores asked of the main window (its counters and title).
+  harness::pump(20);
+}
 
 }  // namespace nettest

@@ -13,6 +13,7 @@
 #include "support/gui_harness.h"
 #include "support/main_window_session.h"
 
+class online_manager;
 class qv_window;
 
 namespace nettest {
@@ -36,5 +37,11 @@ class netWindowTest : public ::testing::Test {
   std::unique_ptr<harness::mainWindowSession> session;
   qv_window* w = nullptr;
 };
+
+// Runs the event loop until the online manager's idle-time work (the tree's
+// loading, answers fetched and read ahead) is done. Each of its chores waits
+// for the server, which a loaded machine answers slowly: no fixed time is
+// enough. Fails the test when that takes longer than 30 s.
+void settle(online_manager* m);
 
 }  // namespace nettest
