@@ -722,6 +722,12 @@ void set_hstick(uint32_t a, uint32_t b) { set_stick(a, b, true); }
 // ===========================================================================
 // Categories
 
+std::string category_stored_name(const char* typed) {
+  char name[kMaxCategoryName + 1];
+  clean_category_name(typed, name);
+  return name;
+}
+
 int category_find_or_add(const char* raw_name, int parent) {
   char name[kMaxCategoryName + 1];
   clean_category_name(raw_name, name);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -167,6 +168,10 @@ void set_hstick(uint32_t a, uint32_t b);
 
 // Categories
 int category_find_or_add(const char* name, int parent);
+// A typed name as a category stores it: its first line, at most
+// kMaxCategoryName bytes, double quotes as apostrophes (names are written
+// unescaped into XML attributes).
+std::string category_stored_name(const char* typed);
 // Forget the name index of category_find_or_add; code that renames or moves
 // categories in place without touch_db calls it.
 void category_index_invalidate();

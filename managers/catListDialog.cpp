@@ -14,6 +14,7 @@
 #include "app/myApp.h"
 #include "app/stored_size.h"
 #include "engine/lifecycle.h"
+#include "engine/store.h"
 #include "engine/stats.h"
 #include "managers/editCategoryName.h"
 #include "window/main_window_ids.h"
@@ -89,15 +90,6 @@ FXint numbers_ascending(const FXFoldingItem* a, const FXFoldingItem* b) {
 }
 
 FXint numbers_descending(const FXFoldingItem* a, const FXFoldingItem* b) { return numbers_ascending(b, a); }
-
-// The name rules of new categories: one line, at most 127 bytes, double
-// quotes as apostrophes (names are written unescaped into XML).
-FXString stored_category_name(const FXString& typed) {
-  FXString out;
-  for (int n = 0; n < typed.length() && n < kMaxCategoryName && typed[n] != '\n' && typed[n] != '\r'; ++n)
-    out.append(typed[n] == '"' ? '\'' : typed[n]);
-  return out;
-}
 
 myApp* settings() { return application; }
 
@@ -477,7 +469,7 @@ long catListDialog::onCmdRename(FXObject*, FXSelector, void*) {
   category* cat = category_at(i);
   editCategoryName dialog(this, catNameForm::rename, cat->name);
   if (dialog.execute(PLACEMENT_CURSOR)) {
-    const FXString name = stored_category_name(dialog.getText());
+    const FXString name = FXString(category_stored_name(dialog.getText().text()).c_str());
     if (category_name_exists(name.text(), category_is_root(i) ? -1 : cat->parent)) {
       FXMessageBox::information(this, MBOX_OK, lang_text("Category Already Exists", "Kategoria już istnieje"), "%s",
                                 lang_text("Category having the name already exists.",

@@ -12,6 +12,7 @@
 #include "app/myApp.h"
 #include "engine/formats.h"
 #include "engine/lifecycle.h"
+#include "engine/store.h"
 #include "managers/catListDialog.h"
 #include "managers/editCategoryName.h"
 #include "managers/km_internal.h"
@@ -21,15 +22,6 @@
 #include "window/qv_window.h"
 
 namespace {
-
-// The name rules of category_find_or_add, for a rename: one line, at most
-// 127 bytes, double quotes as apostrophes.
-FXString stored_name(const FXString& typed) {
-  FXString out;
-  for (int n = 0; n < typed.length() && n < kMaxCategoryName && typed[n] != '\n' && typed[n] != '\r'; ++n)
-    out.append(typed[n] == '"' ? '\'' : typed[n]);
-  return out;
-}
 
 const char* const kMenuTexts[][2] = {
       {"Create New Category...", "Utwórz nową kategorię..."},
@@ -244,7 +236,7 @@ long knowledge_manager::onCmdEdit(FXObject*, FXSelector, void*) {
   category* c = category_at(i);
   editCategoryName dialog(this, catNameForm::rename, c->name);
   if (!dialog.execute(PLACEMENT_CURSOR)) return 1;
-  const FXString name = stored_name(dialog.getText());
+  const FXString name = FXString(category_stored_name(dialog.getText().text()).c_str());
   if (category_name_exists(name.text(), category_is_root(i) ? -1 : c->parent)) {
     km::inform(this, "Category Already Exists", "Kategoria już istnieje",
                lang_text("Category having the name already exists.", "Kategoria o tej nazwie już istnieje."));

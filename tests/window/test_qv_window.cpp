@@ -478,7 +478,9 @@ TEST(MainWindow, MenusShowTheKeysOfTheKeyMapAndBindThem) {
   for (FXWindow* c = w->answerPopup->getFirst(); c; c = c->getNext()) {
     if (!c->isMemberOf(FXMETACLASS(FXMenuCommand))) continue;
     FXMenuCommand* entry = static_cast<FXMenuCommand*>(c);
-    if (harness::plain_label(entry->getText()) == "Uppercase") EXPECT_EQ(text_of(entry->getAccelText()), "");
+    if (harness::plain_label(entry->getText()) == "Uppercase") {
+      EXPECT_EQ(text_of(entry->getAccelText()), "");
+    }
   }
   std::vector<std::string> questionLabels = pane_labels(w->questionPopup);
   EXPECT_EQ(questionLabels.front(), "Make It Answer");

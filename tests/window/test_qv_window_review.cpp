@@ -229,13 +229,17 @@ TEST(Review, ButtonsAcceptClicksOnly180msAfterTheyAppear) {
   // answer (the delay guards clicks and keys, which need the button
   // enabled); the click is what is refused.
   harness::pump(100);
-  if (within_delay()) EXPECT_FALSE(w->okButton->isEnabled());
+  if (within_delay()) {
+    EXPECT_FALSE(w->okButton->isEnabled());
+  }
   // A second show within the delay restarts it: 220 ms after the first
   // show, the button waits on.
   shown = clock::now();
   w->showOKButton();
   harness::pump(120);
-  if (within_delay()) EXPECT_FALSE(w->okButton->isEnabled());
+  if (within_delay()) {
+    EXPECT_FALSE(w->okButton->isEnabled());
+  }
   harness::pump(120);
   EXPECT_TRUE(w->okButton->isEnabled());
   ASSERT_TRUE(harness::click(w->okButton));
