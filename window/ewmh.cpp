@@ -3,31 +3,13 @@
 #include "window/ewmh.h"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <cstring>
 
-namespace {
-
-// libX11 comes with the toolkit; its functions are looked up there so that
-// the program needs no link of its own against it.
-struct xlib {
-  using intern_fn = Atom (*)(Display*, const char*, Bool);
-  using send_fn = Status (*)(Display*, Window, Bool, long, XEvent*);
-  using display_fn = void (*)(Display*);
-  using flush_fn = int (*)(Display*);
-  intern_fn intern = reinterpret_cast<intern_fn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
-  send_fn send = reinterpret_cast<send_fn>(dlsym(RTLD_DEFAULT, "XSendEvent"));
-  display_fn lock = reinterpret_cast<display_fn>(dlsym(RTLD_DEFAULT, "XLockDisplay"));
-  display_fn unlock = reinterpret_cast<display_fn>(dlsym(RTLD_DEFAULT, "XUnlockDisplay"));
-  flush_fn flush = reinterpret_cast<flush_fn>(dlsym(RTLD_DEFAULT, "XFlush"));
-  bool usable() const { return intern && send && lock && unlock && flush; }
-};
-
-}  // namespace
+#include "window/xlib_calls.h"
 
 void ewmh_request_state(FX::FXWindow* window, bool add, const char* const* properties, int count) {
-  static const xlib x;
+  const xlib_calls& x = xlib();
   Display* display = static_cast<Display*>(window->getApp()->getDisplay());
   if (!x.usable() || !display || !window->id()) return;
   // _NET_WM_STATE_ADD and _NET_WM_STATE_REMOVE.

@@ -5,38 +5,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
+
+#include "window/xlib_calls.h"
 
 namespace {
 
 // The property is read this far, in 32-bit units.
 constexpr long kReadLongs = 8192;
-
-// libX11 comes with the toolkit; its functions are looked up there so that
-// the program needs no link of its own against it.
-struct xlib {
-  using intern_fn = Atom (*)(Display*, const char*, Bool);
-  using owner_fn = Window (*)(Display*, Atom);
-  using convert_fn = int (*)(Display*, Atom, Atom, Atom, Window, Time);
-  using delete_fn = int (*)(Display*, Window, Atom);
-  using get_fn = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                         unsigned long*, unsigned char**);
-  using free_fn = int (*)(void*);
-  using flush_fn = int (*)(Display*);
-  intern_fn intern = reinterpret_cast<intern_fn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
-  owner_fn owner = reinterpret_cast<owner_fn>(dlsym(RTLD_DEFAULT, "XGetSelectionOwner"));
-  convert_fn convert = reinterpret_cast<convert_fn>(dlsym(RTLD_DEFAULT, "XConvertSelection"));
-  delete_fn remove = reinterpret_cast<delete_fn>(dlsym(RTLD_DEFAULT, "XDeleteProperty"));
-  get_fn get = reinterpret_cast<get_fn>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
-  free_fn release = reinterpret_cast<free_fn>(dlsym(RTLD_DEFAULT, "XFree"));
-  flush_fn flush = reinterpret_cast<flush_fn>(dlsym(RTLD_DEFAULT, "XFlush"));
-  bool usable() const { return intern && owner && convert && remove && get && release && flush; }
-};
-
-const xlib& x() {
-  static const xlib functions;
-  return functions;
-}
 
 // The atoms, interned on first use for the display.
 struct atoms {
@@ -46,11 +21,11 @@ struct atoms {
 
 const atoms* atoms_of(Display* display) {
   static atoms cached;
-  if (!display || !x().usable()) return nullptr;
+  if (!display || !xlib().usable()) return nullptr;
   if (cached.display != display) {
-    cached.clipboard = x().intern(display, "CLIPBOARD", False);
-    cached.utf8 = x().intern(display, "UTF8_STRING", False);
-    cached.property = x().intern(display, "_TL_DDE", False);
+    cached.clipboard = xlib().intern(display, "CLIPBOARD", False);
+    cached.utf8 = xlib().intern(display, "UTF8_STRING", False);
+    cached.property = xlib().intern(display, "_TL_DDE", False);
     cached.display = display;
   }
   return &cached;
@@ -63,23 +38,23 @@ Display* display_of(FX::FXApp* app) { return static_cast<Display*>(app->getDispl
 unsigned long x11_clipboard_owner(FX::FXApp* app) {
   Display* display = display_of(app);
   const atoms* a = atoms_of(display);
-  return a ? x().owner(display, a->clipboard) : 0;
+  return a ? xlib().owner(display, a->clipboard) : 0;
 }
 
 void x11_request_clipboard_text(FX::FXWindow* window) {
   Display* display = display_of(window->getApp());
   const atoms* a = atoms_of(display);
   if (!a || !window->id()) return;
-  x().convert(display, a->clipboard, a->utf8, a->property, static_cast<Window>(window->id()), CurrentTime);
-  x().flush(display);
+  xlib().convert(display, a->clipboard, a->utf8, a->property, static_cast<Window>(window->id()), CurrentTime);
+  xlib().flush(display);
 }
 
 void x11_forget_clipboard_text(FX::FXWindow* window) {
   Display* display = display_of(window->getApp());
   const atoms* a = atoms_of(display);
   if (!a || !window->id()) return;
-  x().remove(display, static_cast<Window>(window->id()), a->property);
-  x().flush(display);
+  xlib().remove(display, static_cast<Window>(window->id()), a->property);
+  xlib().flush(display);
 }
 
 bool x11_read_clipboard_text(FX::FXWindow* window, FX::FXString& text) {
@@ -90,7 +65,7 @@ bool x11_read_clipboard_text(FX::FXWindow* window, FX::FXString& text) {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = x().get(display, static_cast<Window>(window->id()), a->property, 0, kReadLongs, False,
+  const int status = xlib().get(display, static_cast<Window>(window->id()), a->property, 0, kReadLongs, False,
                              AnyPropertyType, &type, &format, &items, &after, &data);
   if (status != Success) return false;
   // Only 8-bit data is text; an incremental transfer announces itself with a
@@ -99,6 +74,6 @@ bool x11_read_clipboard_text(FX::FXWindow* window, FX::FXString& text) {
   if (readable)
     text = data ? FX::FXString(reinterpret_cast<const FX::FXchar*>(data), static_cast<FX::FXint>(items))
                 : FX::FXString();
-  if (data) x().release(data);
+  if (data) xlib().release(data);
   return readable;
 }
