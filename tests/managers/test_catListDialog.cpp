@@ -457,8 +457,7 @@ TEST_F(pickerFixture, DraggingAChildToTheEmptyPartMakesItAMainCategory) {
   harness::pump(30);
   list_mouse(d, SEL_LEFTBUTTONRELEASE, 30, emptyY, true);
   // The drag ends through the X server; a loaded machine may take a while.
-  for (int waited = 0; waited < 3000 && !category_is_root(category_index_by_id(idA1)); waited += 30)
-    harness::pump(30);
+  harness::pump_until([&] { return category_is_root(category_index_by_id(idA1)); }, 3000);
   EXPECT_TRUE(category_is_root(category_index_by_id(idA1)));
   ASSERT_NE(d.findRow(idA1), nullptr);
   EXPECT_EQ(d.findRow(idA1)->getParent(), nullptr);

@@ -159,8 +159,7 @@ TEST_F(DuplicateManager, EditClosesTheManagerWithTheItemOpen) {
       [this](FXTopWindow* top) {
         // The first search runs as an idle task of the loop; a busy machine
         // may reach it only after other idle work.
-        for (int waited = 0; waited < 5000 && manager->groupList()->getNumItems() == 0; waited += 20)
-          harness::pump(20);
+        harness::pump_until([this] { return manager->groupList()->getNumItems() != 0; }, 5000);
         if (manager->groupList()->getNumItems() != 1) {
           ADD_FAILURE() << "the first search found no group";
           top->getApp()->stopModal(top, 0);

@@ -484,7 +484,7 @@ TEST_F(managerFixture, DraggingAnItemOntoACategoryMovesItAndMarksTheDataChanged)
   tree_mouse(tree, SEL_MOTION, toX, toY, true);
   harness::pump(30);
   tree_mouse(tree, SEL_LEFTBUTTONRELEASE, toX, toY, true);
-  for (int waited = 0; waited < 3000 && item->ctgr != b; waited += 30) harness::pump(30);
+  harness::pump_until([&] { return item->ctgr == b; }, 3000);
   EXPECT_EQ(item->ctgr, b);
   EXPECT_EQ(km->elementNodeOf(item)->getParent(), category_node(km, b));
   EXPECT_EQ(w->modifiedMask & 6, 6);

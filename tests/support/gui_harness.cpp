@@ -15,6 +15,7 @@
 
 #include "engine/media.h"
 #include "engine/selection.h"
+#include "support/main_window_session.h"
 #include "support/x11_grab.h"
 
 namespace harness {
@@ -170,6 +171,12 @@ void pump(int milliseconds) {
   app->flush();
 }
 
+bool pump_until(const std::function<bool()>& done, int max_milliseconds) {
+  const FXlong deadline = now_ms() + max_milliseconds;
+  while (!done() && now_ms() < deadline) pump(10);
+  return done();
+}
+
 void pump_idle(int max_milliseconds) {
   FXApp* app = FXApp::instance();
   if (!app) return;
@@ -280,26 +287,18 @@ std::string install_fake_program(const std::string& name, int status) {
 }
 
 std::vector<std::string> wait_for_calls(const std::string& log, size_t count, int max_milliseconds) {
-  const FXlong deadline = now_ms() + max_milliseconds;
   std::vector<std::string> lines;
-  for (;;) {
-    lines.clear();
-    // Only whole lines: a call may be halfway through writing its own.
-    if (FILE* f = fopen(log.c_str(), "r")) {
-      std::string line;
-      for (int c; (c = fgetc(f)) != EOF;) {
-        if (c != '\n') {
-          line += static_cast<char>(c);
-        } else {
-          lines.push_back(line);
-          line.clear();
-        }
-      }
-      fclose(f);
-    }
-    if (lines.size() >= count || now_ms() >= deadline) return lines;
-    pump(10);
-  }
+  pump_until(
+      [&] {
+        // Only whole lines: a call may be halfway through writing its own.
+        lines.clear();
+        const std::string text = read_file(log);
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+          lines.push_back(text.substr(start, end - start));
+        return lines.size() >= count;
+      },
+      max_milliseconds);
+  return lines;
 }
 
 // ---------------------------------------------------------------------------

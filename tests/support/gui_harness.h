@@ -76,6 +76,10 @@ private:
 void pump(int milliseconds = 20);
 // Runs until nothing is pending any more (at most the given time).
 void pump_idle(int max_milliseconds = 500);
+// Pumps until done() holds, for at most the given time, and says whether it
+// does: for what a loaded machine may bring late (the X server's events, a
+// server's answer, a chore's turn).
+bool pump_until(const std::function<bool()>& done, int max_milliseconds = 30000);
 
 // --- Synthetic input -------------------------------------------------------
 // Sends a key press or release with the given key symbol and modifier state

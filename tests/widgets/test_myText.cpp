@@ -488,8 +488,7 @@ TEST_F(myTextFixture, CaretBlinksOnlyInAnEditableField) {
   question->setFocus();
   harness::send_key(question, SEL_FOCUSIN, 0);
   // The blink restarts on a timer; a loaded machine may take a while to run it.
-  for (int waited = 0; waited < 5000 && question->blinkBatteryExtra() != 400; waited += 50)
-    harness::pump(50);
+  harness::pump_until([&] { return question->blinkBatteryExtra() == 400; }, 5000);
   EXPECT_EQ(question->blinkBatteryExtra(), 400);
   answer->setEditable(false);
   answer->setText("read only");

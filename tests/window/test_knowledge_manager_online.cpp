@@ -357,7 +357,7 @@ TEST_F(KnowledgeManagerOnline, OnlineCategoryDraggedOntoTheTreeIsDownloaded) {
   FXint x, y;
   ASSERT_TRUE(label_point(km->treeList(), local, x, y));
   ASSERT_TRUE(drag_node(m->tree, m->nodeByData(-1), km->treeList(), x, y));
-  for (int waited = 0; waited < 30000 && responder.seen().empty(); waited += 30) harness::pump(30);
+  harness::pump_until([&] { return !responder.seen().empty(); });
   EXPECT_EQ(queue_count(), 3);
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.text(0), "3 elements successfuly downloaded into the queue.");
@@ -366,7 +366,7 @@ TEST_F(KnowledgeManagerOnline, OnlineCategoryDraggedOntoTheTreeIsDownloaded) {
   // Beside the nodes: a main category.
   const int before = category_count();
   ASSERT_TRUE(drag_node(m->tree, m->nodeByData(-1), km->treeList(), 5, km->treeList()->getHeight() - 5));
-  for (int waited = 0; waited < 30000 && category_count() == before; waited += 30) harness::pump(30);
+  harness::pump_until([&] { return category_count() != before; });
   EXPECT_EQ(queue_count(), 6);
   EXPECT_NE(categoryNode("Shared"), nullptr);
 }
@@ -384,7 +384,7 @@ TEST_F(KnowledgeManagerOnline, ItemDraggedOntoAnOnlineCategoryIsPublishedAfterTh
   FXint x, y;
   ASSERT_TRUE(label_point(m->tree, m->nodeByData(-1), x, y));
   ASSERT_TRUE(drag_node(km->treeList(), km->elementNodeOf(elementNamed("alpha")), m->tree, x, y));
-  for (int waited = 0; waited < 30000 && requests(12) == 0; waited += 30) harness::pump(30);
+  harness::pump_until([&] { return requests(12) != 0; });
   ASSERT_EQ(responder.seen().size(), 1u);
   EXPECT_EQ(responder.seen()[0].title, "Publishing Items");
   const auto sent = uploads();

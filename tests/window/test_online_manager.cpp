@@ -524,7 +524,7 @@ TEST_F(OnlineManager, ClosingLeavesAnItemTheUserReviewsAlone) {
   w->handle(w, FXSEL(SEL_CHORE, qv_window::ID_DELETE_ONLINE_MANAGER), nullptr);
   EXPECT_EQ(w->onlineManagerWindow, m);
   w->networkWaitDepth = 0;
-  for (int waited = 0; waited < 30000 && w->onlineManagerWindow; waited += 10) harness::pump(10);
+  harness::pump_until([&] { return !w->onlineManagerWindow; });
   EXPECT_EQ(w->onlineManagerWindow, nullptr);
   EXPECT_TRUE(online_items.empty());
 }

@@ -92,8 +92,7 @@ void count_changes(qv_window* w) {
   auto pending = [&] {
     return app->hasChore(w, qv_window::ID_SAVE_COUNTDOWN) || app->hasChore(w, qv_window::ID_SAVE_DB);
   };
-  for (int waited = 0; waited < 30000 && pending(); waited += 10) harness::pump(10);
-  EXPECT_FALSE(pending()) << "the save chores still wait after 30 s";
+  EXPECT_TRUE(harness::pump_until([&] { return !pending(); })) << "the save chores still wait after 30 s";
 }
 
 // One review as the grading reports it, and the idle turn that counts it.

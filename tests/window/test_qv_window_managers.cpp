@@ -163,10 +163,7 @@ TEST(qvWindowManagers, SwitchFocusGoesToTheOpenKnowledgeManager) {
   ASSERT_NE(km, nullptr);
   // A shell has the focus once the X server's FocusIn has come, which a
   // loaded server may send late.
-  auto gets_focus = [](FXWindow* top) {
-    for (int waited = 0; waited < 30000 && !top->hasFocus(); waited += 10) harness::pump(10);
-    return top->hasFocus();
-  };
+  auto gets_focus = [](FXWindow* top) { return harness::pump_until([top] { return top->hasFocus(); }); };
   win->setFocus();
   ASSERT_TRUE(gets_focus(win));
   command(win, qv_window::ID_SWITCH_FOCUS);

@@ -67,8 +67,7 @@ void settle(online_manager* m) {
       if (app->hasChore(m, id)) return true;
     return false;
   };
-  for (int waited = 0; waited < 30000 && busy(); waited += 10) harness::pump(10);
-  EXPECT_FALSE(busy()) << "the online manager's chores still run after 30 s";
+  EXPECT_TRUE(harness::pump_until([&] { return !busy(); })) << "the online manager's chores still run after 30 s";
   // What the chores asked of the main window (its counters and title).
   harness::pump(20);
 }
